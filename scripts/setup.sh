@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, only those that are missing.
+# Quiet when everything is already there.
+set -euo pipefail
+
+PKGS=(
+  g++ cmake ninja-build pkg-config ccache make
+  qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-charts-dev libqt6sql6-sqlite
+  qcoro-qt6-dev nlohmann-json3-dev libicu-dev libmpv-dev ffmpeg libtag1-dev
+  libqrencode-dev libsqlite3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth dbus fonts-wqy-microhei
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
