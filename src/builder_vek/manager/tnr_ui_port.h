@@ -10,11 +10,11 @@
 #include <qcoro/qcorotask.h>
 
 struct TnrUiAlert_c {
-  QString title;
-  QString contentStr;
+  QString title = QString();
+  QString contentStr = QString();
   // Empty texts take the popup's own defaults (" 确定 ", " 取消 " / " 关闭 ").
-  QString textConfirm;
-  QString textCancel;
+  QString textConfirm = QString();
+  QString textCancel = QString();
   // With false the alert only has its close button and answers false.
   bool hasConfirm = true;
   bool enableDismissible = true;
