@@ -107,6 +107,11 @@ void MyKitEnv::setAnimatedLevel(MyAnimatedLevel_e level) {
   Q_EMIT changed();
 }
 
+bool MyKitEnv::isAllowed(MyAnimatedLevel_e global, MyAnimatedLevel_e requested) {
+  if (global == MyAnimatedLevel_e::Disable || requested == MyAnimatedLevel_e::Disable) return false;
+  return MyAnimatedLevel_c::order(global) >= MyAnimatedLevel_c::order(requested);
+}
+
 void MyKitEnv::setFullScreen(bool on) {
   isFullScreen_ = on;
   Q_EMIT changed();

@@ -5,7 +5,7 @@
 // the light theme's values and the settings' defaults apply. Every change
 // emits `changed`, on which kit views re-read sizes and colours.
 
-#include "builder_vek/store/my_animated_level.h"
+#include "builder_vek/store/my_setting_codes.h"
 
 #include <QColor>
 #include <QObject>
@@ -97,9 +97,9 @@ public:
 
   MyAnimatedLevel_e animatedLevel() const { return animatedLevel_; }
   void setAnimatedLevel(MyAnimatedLevel_e level);
-  bool isableAnimated(MyAnimatedLevel_e requested) const {
-    return MyAnimatedLevel_c::isAllowed(animatedLevel_, requested);
-  }
+  bool isableAnimated(MyAnimatedLevel_e requested) const { return isAllowed(animatedLevel_, requested); }
+  // The one rule: neither level is Disable and the global one stands at or after the requested one.
+  static bool isAllowed(MyAnimatedLevel_e global, MyAnimatedLevel_e requested);
   // 500 ms when Low may animate, else 0.
   int switchValueAnimatedLevel() const { return isableAnimated(MyAnimatedLevel_e::Low) ? 500 : 0; }
 

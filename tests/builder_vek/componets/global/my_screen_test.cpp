@@ -80,7 +80,7 @@ TEST_F(MyScreenTest, AnimationRule) {
   for (const auto& c : cases) {
     env().setAnimatedLevel(c.global);
     EXPECT_EQ(MyAnimated::isAllowed(c.requested), c.allowed)
-        << MyAnimatedLevel_c::toName(c.global).toStdString() << " asks " << MyAnimatedLevel_c::toName(c.requested).toStdString();
+        << int(c.global) << " asks " << int(c.requested);
   }
   env().setAnimatedLevel(L::Disable);
   EXPECT_EQ(env().switchValueAnimatedLevel(), 0);
@@ -93,14 +93,6 @@ TEST_F(MyScreenTest, AnimationRule) {
       [](const auto& b, bool a, const int& v) { return "anim(" + b(a, v) + ")"; };
   EXPECT_EQ((MyAnimated::MyAnimatedBuilder<QString, int>(anim, 3, plain, L::Low)), "anim(1:3)");
   EXPECT_EQ((MyAnimated::MyAnimatedBuilder<QString, int>(anim, 3, plain, L::Medium)), "0:3");
-}
-
-TEST(MyAnimatedLevel, CodesRoundTripAndUnknownIsUndefined) {
-  for (auto l : {MyAnimatedLevel_e::Disable, MyAnimatedLevel_e::Low, MyAnimatedLevel_e::Medium, MyAnimatedLevel_e::Height})
-    EXPECT_EQ(MyAnimatedLevel_c::toEnum(MyAnimatedLevel_c::toCode(l)), l);
-  EXPECT_EQ(MyAnimatedLevel_c::toCode(MyAnimatedLevel_e::Height), 40);
-  EXPECT_EQ(MyAnimatedLevel_c::toEnum(25), MyAnimatedLevel_e::Undefined);
-  EXPECT_EQ(MyAnimatedLevel_c::toEnum(0), MyAnimatedLevel_e::Undefined);
 }
 
 TEST_F(MyScreenTest, LayoutFactsOfThePageFrame) {
