@@ -35,12 +35,14 @@ public:
   MySrc_c(QString text, std::shared_ptr<T> info)
       : src(std::move(text)), info_(info ? std::move(info) : std::make_shared<T>()) {}
   // Copies are independent: the info is cloned. Only MySrcImage_c::fromMySrc shares one.
-  MySrc_c(const MySrc_c& o) : src(o.src), info_(cloneOf(*o.info_)), cachedHash_(o.cachedHash_), cachedText_(o.cachedText_) {}
+  MySrc_c(const MySrc_c& o)
+      : src(o.src), info_(cloneOf(*o.info_)), cachedSrc_(o.cachedSrc_), cachedInfo_(o.cachedInfo_), cachedText_(o.cachedText_) {}
   MySrc_c& operator=(const MySrc_c& o) {
     if (this != &o) {
       src = o.src;
       info_ = cloneOf(*o.info_);
-      cachedHash_ = o.cachedHash_;
+      cachedSrc_ = o.cachedSrc_;
+      cachedInfo_ = o.cachedInfo_;
       cachedText_ = o.cachedText_;
     }
     return *this;
@@ -83,16 +85,18 @@ public:
   }
 
   QString toString() const {
-    const qint64 h = hashCode();
-    if (cachedHash_ && *cachedHash_ == h) return cachedText_;
+    // The cache is valid while text and info are unchanged: compared field by
+    // field against a snapshot, which is exact and far cheaper than hashing.
+    if (cachedInfo_ && cachedSrc_ == src && *cachedInfo_ == *info_) return cachedText_;
     const Json map = info_->toJson();
     if (map.empty()) return src;
     cachedText_ = mysrcvek::infoText(map) + src;
-    cachedHash_ = h;
+    cachedSrc_ = src;
+    cachedInfo_ = info_->cloneInfo();
     return cachedText_;
   }
 
-  // Covers the info's class-independent fields and the source text.
+  // Stable across runs and machines (MD5-based); equal sources hash alike.
   qint64 hashCode() const {
     MySrcHasher_c h;
     info_->addHashFields(h);
@@ -123,7 +127,9 @@ private:
   }
 
   std::shared_ptr<T> info_;
-  mutable std::optional<qint64> cachedHash_;
+  // Last text form and what it was made from; the snapshot is never changed, so copies may share it.
+  mutable QString cachedSrc_;
+  mutable std::shared_ptr<const MySrcInfo_c> cachedInfo_;
   mutable QString cachedText_;
 };
 
