@@ -16,6 +16,23 @@
 // Readable name of a type, for error texts.
 QString objvekTypeName(const std::type_info& t);
 
+// The JSON form of a value: its own toJson, or the JSON type's conversion.
+// Fails with "<type> has not method [toJson]" when there is none or it throws.
+template <typename T>
+Json objvekValueToJson(const T& v) {
+  try {
+    if constexpr (requires(const T& t) { { t.toJson() } -> std::convertible_to<Json>; }) {
+      return v.toJson();
+    } else if constexpr (requires(const T& t) { Json(t); }) {
+      return Json(v);
+    } else {
+      throw std::logic_error("no JSON form");
+    }
+  } catch (const std::exception&) {
+    throw std::runtime_error((objvekTypeName(typeid(T)) + " has not method [toJson]").toStdString());
+  }
+}
+
 template <typename T>
 class Objvek_c {
 public:
@@ -27,17 +44,7 @@ public:
   // None when empty; else the value's own JSON form.
   Json toJson() const {
     if (!value) return Json();
-    try {
-      if constexpr (requires(const T& t) { { t.toJson() } -> std::convertible_to<Json>; }) {
-        return value->toJson();
-      } else if constexpr (requires(const T& t) { Json(t); }) {
-        return Json(*value);
-      } else {
-        throw std::logic_error("no JSON form");
-      }
-    } catch (const std::exception&) {
-      throw std::runtime_error((objvekTypeName(typeid(T)) + " has not method [toJson]").toStdString());
-    }
+    return objvekValueToJson(*value);
   }
 
   // A record may be stored as JSON text or as a nested object; anything else is none.
