@@ -13,10 +13,11 @@ public:
     LogvekLevel level;
     QString logger;
     LogvekItem item;
+    QString message;  // the raw record text
   };
   LogCapture() {
     id_ = LogvekRoot::subscribe([this](const LogvekRawRecord& r) {
-      entries.append({r.level, r.loggerName, LogvekItem::fromJsonStr(r.message)});
+      entries.append({r.level, r.loggerName, LogvekItem::fromJsonStr(r.message), r.message});
     });
   }
   ~LogCapture() { LogvekRoot::unsubscribe(id_); }
@@ -30,6 +31,22 @@ public:
       if (e.level == LogvekLevel::Severe && e.item.prefix.value_or(QString()) == prefix) out.append(e);
     return out;
   }
+  // The decoded entries at a level.
+  QList<LogvekItem> items(LogvekLevel level = LogvekLevel::Severe) const {
+    QList<LogvekItem> out;
+    for (const auto& e : entries)
+      if (e.level == level) out.append(e.item);
+    return out;
+  }
+  int count(LogvekLevel level = LogvekLevel::Severe) const { return items(level).size(); }
+  // Severe entries with this prefix on this logger (any logger when empty).
+  int countPrefix(const QString& prefix, const QString& logger = QString()) const {
+    int n = 0;
+    for (const auto& e : severe(prefix))
+      if (logger.isEmpty() || e.logger == logger) ++n;
+    return n;
+  }
+  void clear() { entries.clear(); }
 
   QList<Entry> entries;
 
