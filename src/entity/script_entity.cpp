@@ -1,6 +1,7 @@
 #include "entity/script_entity.h"
 
 #include "util_vek/loggervek.h"
+#include "util_vek/parsevek.h"
 
 #include <array>
 
@@ -16,18 +17,7 @@ QString scriptValueText(const Json& v) {
   return jsonvek::dump(v);
 }
 
-// hh:MM:SS with the hours only from one hour up (the duration layout used everywhere).
-QString scriptFormatSeek(qint64 ms) {
-  const qint64 us = ms * 1000;
-  const qint64 hours = us / 3600000000LL;
-  const qint64 totalMinutes = us / 60000000LL;
-  const qint64 minutes = totalMinutes - hours * 60;
-  const qint64 seconds = us / 1000000LL - totalMinutes * 60;
-  QString s;
-  if (hours >= 1) s = QString::number(hours) + ":";
-  s += QString::number(minutes).rightJustified(2, '0') + ":" + QString::number(seconds).rightJustified(2, '0');
-  return s;
-}
+QString scriptFormatSeek(qint64 ms) { return Parsevek_c::formatDurationToStr(std::chrono::milliseconds(ms)); }
 
 const Json* scriptDataValue(const Json* data, const char* key) {
   if (!data || !data->is_object()) return nullptr;
