@@ -1,0 +1,6 @@
+#include "manager/middleware/tnr_route_hooks.h"
+
+TnrRouteHooks& TnrRouteHooks::to() {
+  static TnrRouteHooks hooks;
+  return hooks;
+}
