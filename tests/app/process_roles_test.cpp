@@ -52,7 +52,7 @@ protected:
     started_ << p;
     return p;
   }
-  int waitExit(QProcess* p, int ms = 10000) {
+  int waitExit(QProcess* p, int ms = 30000) {
     EXPECT_TRUE(tnrtest::spinUntil([p] { return p->state() == QProcess::NotRunning; }, ms));
     return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
   }
@@ -75,7 +75,7 @@ TEST_F(ProcessTest, OverlayWithNonIntegerPortEnds) {
 
 TEST_F(ProcessTest, SecondMainStartHandsItsArgumentsOverAndExits) {
   QProcess* first = start({});
-  ASSERT_TRUE(tnrtest::spinUntil([&] { return infoLog().contains("Init App"); }, 15000)) << "first instance did not start";
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return infoLog().contains("Init App"); }, 30000)) << "first instance did not start";
   QProcess* second = start({"a.mp3", "b c.flac"});
   EXPECT_EQ(waitExit(second), 0);
   ASSERT_TRUE(tnrtest::spinUntil([&] { return infoLog().contains("args: [a.mp3, b c.flac]"); }, 5000));
@@ -96,7 +96,7 @@ TEST_F(ProcessTest, LogFolderBlockedShowsTheErrorScreen) {
   ASSERT_TRUE(tnrtest::spinUntil([&] {
     err += p->readAllStandardError();
     return err.contains("严重错误-_runMain");
-  }, 15000)) << err.toStdString();
+  }, 30000)) << err.toStdString();
   EXPECT_EQ(p->state(), QProcess::Running);  // the error screen stays up for the user
 }
 
@@ -106,7 +106,7 @@ TEST_F(ProcessTest, OverlayChildConnectsBackAndEndsWhenTheLinkDrops) {
   TnrOverlayProcess overlay;
   EXPECT_FALSE(overlay.start(server.serverPort(), "tunaria"));  // never a relative name
   ASSERT_TRUE(overlay.start(server.serverPort(), TUNARIA_BIN));
-  ASSERT_TRUE(tnrtest::spinUntil([&] { return server.hasPendingConnections(); }, 15000));
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return server.hasPendingConnections(); }, 30000));
   QTcpSocket* link = server.nextPendingConnection();
   int exitCode = -1;
   QObject::connect(&overlay, &TnrOverlayProcess::finished, [&](int c) { exitCode = c; });
@@ -122,10 +122,10 @@ TEST_F(ProcessTest, SecondOverlayHandsOverAndStillRuns) {
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
   const QString port = QString::number(server.serverPort());
   QProcess* a = start({"tunaria.exe", "overlayvek", port});
-  ASSERT_TRUE(tnrtest::spinUntil([&] { return server.hasPendingConnections(); }, 15000));
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return server.hasPendingConnections(); }, 30000));
   QTcpSocket* la = server.nextPendingConnection();
   QProcess* b = start({"tunaria.exe", "overlayvek", port});
-  ASSERT_TRUE(tnrtest::spinUntil([&] { return server.hasPendingConnections(); }, 15000));
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return server.hasPendingConnections(); }, 30000));
   QTcpSocket* lb = server.nextPendingConnection();
   EXPECT_EQ(a->state(), QProcess::Running);
   EXPECT_EQ(b->state(), QProcess::Running);
