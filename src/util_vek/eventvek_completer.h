@@ -33,14 +33,16 @@ private:
     std::optional<T> result;
     std::vector<std::coroutine_handle<>> waiters;
   };
+  // Holds a plain pointer (the waiting frame keeps the state alive): g++ 12
+  // destroys non-trivial temporaries of a co_await expression twice.
   struct Awaiter {
-    std::shared_ptr<State> st;
+    State* st;
     bool await_ready() const noexcept { return st->result.has_value(); }
     void await_suspend(std::coroutine_handle<> h) { st->waiters.push_back(h); }
     void await_resume() const noexcept {}
   };
   static QCoro::Task<T> wait(std::shared_ptr<State> st) {
-    co_await Awaiter{st};
+    co_await Awaiter{st.get()};
     co_return *st->result;
   }
 
