@@ -2,6 +2,8 @@
 
 #include "util/tnr_paths.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 QString TnrSingleValue::toText() const {
