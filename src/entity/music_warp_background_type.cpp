@@ -95,10 +95,11 @@ QCoro::Task<void> MusicWarpBackgroundType_c::initUseWeatherType() {
   QList<int> keys;
   keys << kLightWeatherKey << kNightWeatherKey;
   QMap<int, QString> rows;
-  // (gcc 12 miscompiles braced lists of class type inside coroutines: no {…} here)
+  // g++ 12 mishandles class-type temporaries around co_await: everything is a named local here.
   QString failure;
   try {
-    rows = co_await read(keys);
+    auto task = read(keys);
+    rows = co_await std::move(task);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }

@@ -145,6 +145,8 @@ const SongAudioSrcInfo_c::ResolvePorts& SongAudioSrcInfo_c::resolvePorts() { ret
 QCoro::Task<SongAudioSrcInfo_c::PathAndHeaders> SongAudioSrcInfo_c::parsedAudioSrc2PathAndHeaders(SongAudioSrc src,
                                                                                                   bool enableBili,
                                                                                                   bool handleRedirect) {
+  // Arguments of awaited calls are built before the co_await: g++ 12 destroys
+  // non-trivial temporaries of a co_await expression twice.
   const ResolvePorts ports = audioResolvePorts();
   try {
     switch (src.info().type) {
@@ -158,16 +160,23 @@ QCoro::Task<SongAudioSrcInfo_c::PathAndHeaders> SongAudioSrcInfo_c::parsedAudioS
       case MySrcType_e::Undefined: co_return PathAndHeaders{src.src, std::nullopt};
       case MySrcType_e::AliDrive: {
         std::optional<SrcHeaders> h;
-        if (ports.aliDriveHeaders) h = co_await ports.aliDriveHeaders();
+        if (ports.aliDriveHeaders) {
+          auto task = ports.aliDriveHeaders();
+          h = co_await std::move(task);
+        }
         co_return PathAndHeaders{src.src, h};
       }
       case MySrcType_e::BaiduPan: {
         if (src.src.isEmpty()) co_return PathAndHeaders{};
         std::optional<SrcHeaders> h;
-        if (ports.baiduPanHeaders) h = co_await ports.baiduPanHeaders();
+        if (ports.baiduPanHeaders) {
+          auto task = ports.baiduPanHeaders();
+          h = co_await std::move(task);
+        }
         QString url = src.src;
         if (handleRedirect && ports.handleHttpRedirect) {
-          auto finalUrl = co_await ports.handleHttpRedirect(src.src, h.value_or(SrcHeaders()));
+          auto task = ports.handleHttpRedirect(src.src, h.value_or(SrcHeaders()));
+          const std::optional<QString> finalUrl = co_await std::move(task);
           if (finalUrl) url = *finalUrl;
         }
         co_return PathAndHeaders{url, h};
@@ -177,7 +186,8 @@ QCoro::Task<SongAudioSrcInfo_c::PathAndHeaders> SongAudioSrcInfo_c::parsedAudioS
           if (!ports.lanServerSrcUrl) co_return PathAndHeaders{};
           co_return PathAndHeaders{ports.lanServerSrcUrl(src), std::nullopt};
         }
-        co_return co_await WebdavSrcInfo_c::getHeaders(WebdavSrcInfo_c::parseNested(src.src));
+        auto task = WebdavSrcInfo_c::getHeaders(WebdavSrcInfo_c::parseNested(src.src));
+        co_return co_await std::move(task);
       }
       case MySrcType_e::MyLink:
         co_return PathAndHeaders{src.src, ports.mySrcHeaders ? ports.mySrcHeaders(src.src) : std::nullopt};

@@ -7,6 +7,7 @@
 #include "util/my_src.h"
 #include "util_vek/json.h"
 
+#include <QSslCertificate>
 #include <QString>
 
 class WebdavEntity_c {
@@ -32,4 +33,10 @@ public:
   Json toJson() const;
   QString toString() const { return jsonvek::dump(toJson()); }
   WebdavEntity_c copyWith() const { return *this; }  // the source copies its info
+
+  // A certificate that failed verification is trusted only when it is exactly
+  // the one stored for this connection; never with none stored.
+  bool acceptsFailedCertificate(const QSslCertificate& cert) const {
+    return !selfSignedCertPEM.isEmpty() && QString::fromLatin1(cert.toPem()) == selfSignedCertPEM;
+  }
 };

@@ -61,7 +61,8 @@ QCoro::Task<std::shared_ptr<WebdavClientPort>> WebdavSrcInfo_c::getClient(Webdav
   const ClientLookup lookup = webdavClientLookup();
   if (!lookup) co_return std::shared_ptr<WebdavClientPort>();
   try {
-    co_return co_await lookup(id);
+    auto task = lookup(id);
+    co_return co_await std::move(task);
   } catch (const std::exception& e) {
     Loggervek("WebdavStore").severe("getClient 失败", {QString::fromUtf8(e.what()), QString::number(id)});
   }
@@ -70,7 +71,8 @@ QCoro::Task<std::shared_ptr<WebdavClientPort>> WebdavSrcInfo_c::getClient(Webdav
 
 QCoro::Task<SongAudioSrcInfo_c::PathAndHeaders> WebdavSrcInfo_c::getHeaders(WebdavSrc nested) {
   try {
-    auto client = co_await getClient(nested);
+    auto clientTask = getClient(nested);  // not a temporary of the co_await (g++ 12)
+    auto client = co_await std::move(clientTask);
     if (!client) co_return SongAudioSrcInfo_c::PathAndHeaders{};
     const QString p = nested.info().path;
     const bool absolute = p.startsWith("http://") || p.startsWith("https://");

@@ -143,6 +143,18 @@ TEST(WebdavEntity, RoundTripDefaultsAndSecretSafeFailure) {
   for (const auto& e : log.entries) EXPECT_FALSE(e.message.contains("SECRET"));
 }
 
+TEST(WebdavEntity, OnlyTheStoredCertificateIsTrusted) {
+  QSslCertificate a(tnrtest::entityFixture("dav_cert_a.pem").toLatin1() + "\n");
+  QSslCertificate b(tnrtest::entityFixture("dav_cert_b.pem").toLatin1() + "\n");
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  WebdavEntity_c w;
+  EXPECT_FALSE(w.acceptsFailedCertificate(a));
+  w.selfSignedCertPEM = QString::fromLatin1(a.toPem());
+  EXPECT_TRUE(w.acceptsFailedCertificate(a));
+  EXPECT_FALSE(w.acceptsFailedCertificate(b));
+}
+
 TEST(MusicCloud, FilesSongsAndSources) {
   auto f = MusicCloudFileEntity_c::fromJson(Json::parse(
       R"({"fileNameId":"0cc175b9c0f1b6a831c399e269772661_86f7e437faa5a7fce15d1ddcb9eaeaea377667b8","size":3000,"icon":"","info":"{\"name\":\"n\",\"artist\":\"a\",\"duration\":1000}","lrcid":57,"fileName":"n.mp3"})"));
