@@ -114,15 +114,26 @@ QCoro::Task<MyNetChannel_c::Once> MyNetChannel_c::performOnce(const MyNetRequest
     *phase = Phase::Receive;
     timer->start(recvMs);
   };
+  // requestSent comes once the head is out; a body then runs under the send limit
+  // until its last byte has gone, and only then does the receive limit start.
+  const std::function<void()> toSend = [timer, phase, sendMs] {
+    *phase = Phase::Send;
+    timer->start(sendMs);
+  };
+  const bool hasBody = !request.body.isEmpty();
   QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                   [timer, phase, sendMs, cb = request.onSendProgress](qint64 sent, qint64 total) {
-                     if (sent > 0 && *phase != Phase::Receive) {
-                       *phase = Phase::Send;
-                       timer->start(sendMs);
+                   [toSend, toReceive, phase, cb = request.onSendProgress](qint64 sent, qint64 total) {
+                     if (*phase != Phase::Receive && total > 0) {
+                       if (sent >= total) toReceive();
+                       else if (sent > 0) toSend();
                      }
                      if (cb && total > 0) cb(sent, total);
                    });
-  QObject::connect(reply, &QNetworkReply::requestSent, reply, toReceive);
+  QObject::connect(reply, &QNetworkReply::requestSent, reply, [hasBody, toSend, toReceive, phase] {
+    if (*phase != Phase::Connect) return;
+    if (hasBody) toSend();
+    else toReceive();
+  });
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, toReceive);
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                    [toReceive, cb = request.onReceiveProgress](qint64 got, qint64 total) {
@@ -165,7 +176,7 @@ QCoro::Task<MyNetChannel_c::Once> MyNetChannel_c::performOnce(const MyNetRequest
   resp->url = request.url;
   resp->request = request;
   for (const auto& [k, v] : reply->rawHeaderPairs()) resp->headers.append({k, v});
-  const QByteArray rest = reply->readAll();
+  const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
   const bool ok2xx = resp->statusCode >= 200 && resp->statusCode <= 299;
   if (file && ok2xx && !*fileFailed) {
     if (!file->isOpen() && !file->open(QIODevice::WriteOnly)) *fileFailed = true;

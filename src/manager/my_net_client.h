@@ -12,20 +12,20 @@
 
 // Named options of the request operations; each operation reads the ones it lists.
 struct MyNetOpt_c {
-  MyCancelToken cancelToken;
-  QString contentType;            // empty: the operation's default
-  Json data;                      // null: no body; a text is sent as is; a map is form- or JSON-encoded
-  QByteArray rawData;             // bytes sent as they are (wins over data)
-  std::optional<bool> doErrTip;   // unset: the operation's default
+  MyCancelToken cancelToken{};
+  QString contentType{};            // empty: the operation's default
+  Json data{};                      // null: no body; a text is sent as is; a map is form- or JSON-encoded
+  QByteArray rawData{};             // bytes sent as they are (wins over data)
+  std::optional<bool> doErrTip{};   // unset: the operation's default
   bool doFlushJwt = true;
-  std::optional<MyErrTipStr_c> errTipObj;
-  MyNetHeaders_c header;
-  MyNetProgress onReceiveProgress;
-  MyNetProgress onSendProgress;
-  std::optional<QString> prefix;  // myGet: replaces the server prefix
-  Json queryParameters;           // an object; arrays repeat the key
+  std::optional<MyErrTipStr_c> errTipObj{};
+  MyNetHeaders_c header{};
+  MyNetProgress onReceiveProgress{};
+  MyNetProgress onSendProgress{};
+  std::optional<QString> prefix{};  // myGet: replaces the server prefix
+  Json queryParameters{};           // an object; arrays repeat the key
   MyResponseType_e responseType = MyResponseType_e::Json;
-  std::optional<bool> writeErrorLog;
+  std::optional<bool> writeErrorLog{};
 };
 
 class MyNetClient_c : public QObject {

@@ -29,6 +29,8 @@ public:
   std::optional<QString> get(const QString& name) const;
   bool has(const QString& name) const { return get(name).has_value(); }
   void remove(const QString& name);
+  // Appends without looking for the name (two spellings of one name may then coexist).
+  void appendRaw(const QString& name, const QString& value) { list_.append({name, value}); }
   bool isEmpty() const { return list_.isEmpty(); }
   qsizetype size() const { return list_.size(); }
   const QList<QPair<QString, QString>>& list() const { return list_; }
