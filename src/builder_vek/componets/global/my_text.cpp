@@ -142,7 +142,7 @@ QList<MyText::Line> MyText::layoutLines(double width) const {
 
 QStringList MyText::shownLines() const {
   QStringList out;
-  for (const auto& l : layoutLines(width())) out << l.text;
+  for (const auto& l : layoutLines(contentsRect().width())) out << l.text;
   return out;
 }
 
@@ -155,34 +155,39 @@ QSize MyText::sizeHint() const {
     ++lines;
   }
   if (args_.maxLines && *args_.maxLines > 0) lines = std::min(lines, *args_.maxLines);
-  return {static_cast<int>(std::ceil(w)) + 1, static_cast<int>(std::ceil(fm.lineSpacing() * std::max(1, lines)))};
+  const QMargins m = contentsMargins();
+  return {static_cast<int>(std::ceil(w)) + 1 + m.left() + m.right(),
+          static_cast<int>(std::ceil(fm.lineSpacing() * std::max(1, lines))) + m.top() + m.bottom()};
 }
 
 QSize MyText::minimumSizeHint() const {
   const QFontMetricsF fm(style_.font());
-  return {0, static_cast<int>(std::ceil(fm.lineSpacing()))};
+  const QMargins m = contentsMargins();
+  return {m.left() + m.right(), static_cast<int>(std::ceil(fm.lineSpacing())) + m.top() + m.bottom()};
 }
 
 bool MyText::hasHeightForWidth() const { return args_.maxLines.value_or(0) != 1; }
 
 int MyText::heightForWidth(int w) const {
   const QFontMetricsF fm(style_.font());
-  const auto lines = layoutLines(w);
-  return static_cast<int>(std::ceil(fm.lineSpacing() * std::max<qsizetype>(1, lines.size())));
+  const QMargins m = contentsMargins();
+  const auto lines = layoutLines(w - m.left() - m.right());
+  return static_cast<int>(std::ceil(fm.lineSpacing() * std::max<qsizetype>(1, lines.size()))) + m.top() + m.bottom();
 }
 
 void MyText::paintLines(QPainter& p, const QList<Line>& lines, const QColor& color, QPointF shift) const {
   const QFontMetricsF fm(style_.font());
   const double total = fm.lineSpacing() * lines.size();
   const Qt::Alignment al = alignment();
-  double y = 0;
-  if (al & Qt::AlignVCenter) y = (height() - total) / 2;
-  else if (al & Qt::AlignBottom) y = height() - total;
+  const QRectF cr = contentsRect();
+  double y = cr.top();
+  if (al & Qt::AlignVCenter) y += (cr.height() - total) / 2;
+  else if (al & Qt::AlignBottom) y += cr.height() - total;
   p.setPen(color);
   for (const auto& l : lines) {
-    double x = 0;
-    if (al & Qt::AlignHCenter) x = (width() - l.width) / 2;
-    else if (al & Qt::AlignRight) x = width() - l.width;
+    double x = cr.left();
+    if (al & Qt::AlignHCenter) x += (cr.width() - l.width) / 2;
+    else if (al & Qt::AlignRight) x += cr.width() - l.width;
     p.drawText(QPointF(x, y + fm.ascent()) + shift, l.text);
     y += fm.lineSpacing();
   }
@@ -192,7 +197,7 @@ void MyText::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(style_.font());
-  const auto lines = layoutLines(width());
+  const auto lines = layoutLines(contentsRect().width());
   if (overflow() != MyTextOverflow::Visible) p.setClipRect(rect());
   for (const auto& s : style_.shadows) {
     // A soft shadow: the text drawn small and scaled up again spreads like a blur.
@@ -212,7 +217,7 @@ void MyText::paintEvent(QPaintEvent*) {
     p.drawImage(QPointF(0, 0), spread);
   }
   const QColor color = style_.resolvedColor();
-  if (overflow() == MyTextOverflow::Fade && !lines.isEmpty() && lines.last().width > width()) {
+  if (overflow() == MyTextOverflow::Fade && !lines.isEmpty() && lines.last().width > contentsRect().width()) {
     // Fade the end of an overflowing line instead of cutting it hard.
     QImage img(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(devicePixelRatioF());
@@ -222,7 +227,8 @@ void MyText::paintEvent(QPaintEvent*) {
       ip.setFont(style_.font());
       paintLines(ip, lines, color, {});
       ip.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-      QLinearGradient g(width() * 0.8, 0, width(), 0);
+      const QRect cr = contentsRect();
+      QLinearGradient g(cr.left() + cr.width() * 0.8, 0, cr.right(), 0);
       g.setColorAt(0, Qt::black);
       g.setColorAt(1, Qt::transparent);
       ip.fillRect(rect(), g);

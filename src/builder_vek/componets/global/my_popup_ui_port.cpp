@@ -1,0 +1,47 @@
+#include "builder_vek/componets/global/my_popup_ui_port.h"
+
+#include "builder_vek/componets/global/my_markdown.h"
+#include "builder_vek/componets/global/my_popup.h"
+#include "util_vek/loggervek.h"
+
+MyPopupUiPort& MyPopupUiPort::instance() {
+  static MyPopupUiPort port;
+  return port;
+}
+
+void MyPopup::installUiPort() { TnrUiPort::install(&MyPopupUiPort::instance()); }
+
+void MyPopupUiPort::toast(const QString& text) { MyPopup::showEasyToast(text); }
+
+void MyPopupUiPort::snackBar(const QString& title, const QString& text, int durationMs) {
+  MyPopup::showSnackBar(title, text, nullptr, durationMs);
+}
+
+QCoro::Task<bool> MyPopupUiPort::alert(TnrUiAlert_c a) {
+  MyAlertArgs args;
+  args.contentStr = a.contentStr;
+  args.textConfirm = a.textConfirm;
+  args.textCancel = a.textCancel;
+  args.enableDismissible = a.enableDismissible;
+  if (a.hasConfirm) {
+    args.onConfirm = [] {
+      MyPopup::back();
+      return QVariant(true);
+    };
+  }
+  const QVariant r = co_await MyPopup::showAlert(a.title, std::move(args));
+  co_return r.toBool();
+}
+
+QCoro::Task<void> MyPopupUiPort::markdownSheet(QString title, QString markdown) {
+  std::function<QWidget*()> body = [markdown]() -> QWidget* { return new MyMarkdown(markdown); };
+  co_await MyPopup::showBottomSheet(body, title);
+}
+
+QCoro::Task<QVariant> MyPopupUiPort::navigate(QString route, QVariant arguments) {
+  if (!navigator) {
+    Loggervek("MyPopupUiPort").warning("导航未就绪", {route});
+    co_return QVariant();
+  }
+  co_return co_await navigator(route, arguments);
+}
