@@ -75,11 +75,18 @@ TEST_F(MyPopupTest, ToastEmptyShowsNothingAndKeepsWhatIsShown) {
 }
 
 TEST_F(MyPopupTest, LoadingFutureKeepsBarAndAlwaysCloses) {
-  MyPopup::timing().loadingMinMs = 200;
-  // Success: the value comes back and the bar is gone.
-  std::function<QCoro::Task<int>()> ok = []() -> QCoro::Task<int> { co_return 7; };
+  MyPopup::timing().loadingMinMs = 20;
+  // While the work runs the bar shows; the value comes back and the bar is gone.
+  QTimer gate;
+  gate.setSingleShot(true);
+  gate.start(600000);
+  std::function<QCoro::Task<int>()> ok = [&gate]() -> QCoro::Task<int> {
+    co_await myPopupTestWait(&gate);
+    co_return 7;
+  };
   auto t = MyPopup::showEasyLoadingFuture<int>(ok, "正在加载...");
   EXPECT_EQ(MyPopup::easyText(), "正在加载...");
+  gate.start(0);
   EXPECT_EQ(tnrtest::runTask(std::move(t)), 7);
   EXPECT_FALSE(MyPopup::isEasyLoading());
 
