@@ -97,7 +97,10 @@ bool MyKitEnv::isBuildPageLeftBar() const {
 
 double MyKitEnv::pageContentWidth() const { return windowWidth() - (isBuildPageLeftBar() ? dp(330) : 0.0); }
 
+bool MyKitEnv::isBuildPageBottomBar() const { return windowContentHeight() > dp(1200); }
+
 double MyKitEnv::pageContentHeight() const {
+  if (isBuildPageBottomBar()) return windowContentHeight() - dp(330);
   if (isBuildPageLeftBar()) return windowContentHeight();
   return windowContentHeight() - dp(200);
 }

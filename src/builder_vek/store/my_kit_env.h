@@ -92,6 +92,8 @@ public:
   // The page frame's side bar: row layout, usable width over 2000 design px and
   // content height at most 1200 design px.
   bool isBuildPageLeftBar() const;
+  // The page frame's bottom bar: content height over 1200 design px.
+  bool isBuildPageBottomBar() const;
   double pageContentWidth() const;
   double pageContentHeight() const;
 
