@@ -92,6 +92,16 @@ QString themeDoubleText(double v) {
 }
 }  // namespace
 
+namespace {
+std::optional<qint64> themeStoredInt(const std::map<qint64, QString>& v, qint64 k) {
+  auto it = v.find(k);
+  if (it == v.end()) return std::nullopt;
+  bool ok = false;
+  const qint64 n = it->second.trimmed().toLongLong(&ok);
+  return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+}  // namespace
+
 void ThemeStore::write(qint64 key, std::optional<QString> value) {
   if (!isMainApp) return;
   if (hooks().writeSetting) hooks().writeSetting(key, std::move(value));
@@ -119,27 +129,20 @@ QCoro::Task<void> ThemeStore::initDo() {
   std::map<qint64, QString> v;
   for (int i = 0; i < keys.size() && i < rows.size(); ++i)
     if (rows[i]) v[keys[i]] = *rows[i];
-  auto num = [&](qint64 k) -> std::optional<qint64> {
-    auto it = v.find(k);
-    if (it == v.end()) return std::nullopt;
-    bool ok = false;
-    const qint64 n = it->second.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
-  };
 
-  if (auto m = num(kLightTime))
+  if (auto m = themeStoredInt(v, kLightTime))
     if (auto t = FrameParsevek_c::parseMinute2TimeOfDay(*m)) followingTimeToLightTime = *t;
-  if (auto m = num(kNightTime))
+  if (auto m = themeStoredInt(v, kNightTime))
     if (auto t = FrameParsevek_c::parseMinute2TimeOfDay(*m)) followingTimeToNightTime = *t;
-  if (auto c = num(kLightIndex))
+  if (auto c = themeStoredInt(v, kLightIndex))
     if (auto e = MyThemeIndex_c::toEnum(*c)) lightIndex = *e;
-  if (auto c = num(kNightIndex))
+  if (auto c = themeStoredInt(v, kNightIndex))
     if (auto e = MyThemeIndex_c::toEnum(*c)) nightIndex = *e;
   MyThemeUseModel_e model = MyThemeUseModel_e::Night;
-  if (auto c = num(kUseModel))
+  if (auto c = themeStoredInt(v, kUseModel))
     if (auto e = MyThemeUseModel_c::toEnum(*c)) model = *e;
   setUseModel(model, false);
-  if (auto c = num(kOverlayType))
+  if (auto c = themeStoredInt(v, kOverlayType))
     if (auto e = MyLyricOverlayType_c::toEnum(*c)) setLyricOverlayType(*e);
   if (v.count(kBarrageStyle)) {
     MyLyricBarrageStyle_c s;
@@ -167,7 +170,7 @@ QCoro::Task<void> ThemeStore::initDo() {
   }
   if (v.count(kLightImg)) lightBackgroundImg = MyThemeBackgroundImg_c::fromJsonStr(v[kLightImg]);
   if (v.count(kNightImg)) nightBackgroundImg = MyThemeBackgroundImg_c::fromJsonStr(v[kNightImg]);
-  if (auto c = num(kWindowStyle))
+  if (auto c = themeStoredInt(v, kWindowStyle))
     if (auto e = MyThemeWindowBackgroundStyle_c::toEnum(*c)) co_await initWindowsBackgroundStyle(*e);
   pushToKit();
   inited = true;
@@ -283,10 +286,11 @@ QCoro::Task<void> ThemeStore::flushMusicWarpBackground(bool isMust) {
 QCoro::Task<void> ThemeStore::getIconColor() {
   if (!hooks().loadCoverImage) co_return;
   QPointer<ThemeStore> self(this);
-  std::optional<QImage> image = co_await hooks().loadCoverImage();
+  auto load = hooks().loadCoverImage();
+  std::optional<QImage> image = co_await std::move(load);
   if (!self || !image || image->isNull()) co_return;
-  const QImage copy = *image;
-  MyPalette_c palette = co_await QtConcurrent::run([copy] { return MyPalette_c::fromImage(copy); });
+  QFuture<MyPalette_c> work = QtConcurrent::run(&MyPalette_c::fromImage, *image);
+  MyPalette_c palette = co_await work;
   if (!self) co_return;
   if (palette.dominant) setIconColor(palette);
 }
