@@ -2,6 +2,8 @@
 
 #include "builder_vek/store/my_global_store_base.h"
 #include "builder_vek/store/my_kit_env.h"
+#include "database/tnr_data_base.h"
+#include "database/sql/singletion_entity_db.h"
 #include "frame_util_vek/frame_parsevek.h"
 
 #include <QRandomGenerator>
@@ -54,8 +56,29 @@ MyPalette_c MyPalette_c::fromImage(const QImage& source) {
   return p;
 }
 
+namespace {
+// The settings table serves reads and writes unless a test installs its own.
+ThemeStore::Hooks themeDefaultHooks() {
+  ThemeStore::Hooks h;
+  h.readSettings = [](QList<qint64> keys) -> QCoro::Task<QList<std::optional<QString>>> {
+    QList<std::optional<QString>> out;
+    if (!TnrDataBase::singletion) co_return out;
+    auto read = TnrDataBase::singletion->gets(keys);
+    const auto rows = co_await std::move(read);
+    for (const auto& row : rows) out << (row ? row->info.data : std::nullopt);
+    co_return out;
+  };
+  h.writeSetting = [](qint64 key, std::optional<QString> value) {
+    if (!TnrDataBase::singletion) return;
+    auto write = TnrDataBase::setSingle(value ? std::optional<TnrSingleValue>(*value) : std::nullopt, key);
+    Q_UNUSED(write);
+  };
+  return h;
+}
+}  // namespace
+
 ThemeStore::Hooks& ThemeStore::hooks() {
-  static Hooks h;
+  static Hooks h = themeDefaultHooks();
   return h;
 }
 
