@@ -34,6 +34,12 @@ const QList<Entry>& table() {
   return t;
 }
 
+std::optional<QString> defaultOf(qint64 key) {
+  for (const auto& e : table())
+    if (e.key == key) return e.defaultText;
+  return std::nullopt;
+}
+
 const QList<qint64>& initBatch() {
   static const QList<qint64> b = {
       firstRunMarker,     lastStartAppVersion,        ignoreVersion,          ignoreNoticeId,

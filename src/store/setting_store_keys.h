@@ -50,6 +50,9 @@ struct Entry {
 // Every key this store owns, in table order.
 const QList<Entry>& table();
 
+// The stored text of a key's default; none for keys without one or unknown keys.
+std::optional<QString> defaultOf(qint64 key);
+
 // The keys `initDo` reads in its one batch, in the order it reads them.
 const QList<qint64>& initBatch();
 
