@@ -295,3 +295,36 @@ TEST(MyEntityDBBaseTest, FreshRecordAndRowJsonForms) {
                                             "lyricSrcHash", "lyricSrcType", "info"}));
   EXPECT_EQ(PluginEntityDB().toJson().size(), 2u);
 }
+
+TEST_F(DbTest, RewritingTheLocalLibraryIsOneTransaction) {
+  auto library = [](std::initializer_list<qint64> ids) {
+    QList<LocalSongEntityDB> rows;
+    for (qint64 id : ids) {
+      LocalSongEntityDB r;
+      r.id = id;
+      r.updateDataText("{}", std::nullopt, QString("%1.mp3").arg(id));
+      rows.push_back(r);
+    }
+    return rows;
+  };
+  auto ids = [] {
+    QList<qint64> out;
+    for (const auto& r : runTask(TnrDataBase::localSong->findAll())) out.push_back(r.id);
+    return out;
+  };
+  auto first = library({1, 2, 3});
+  runTask(TnrDataBase::localSong->clearAndSets(first));
+  auto second = library({4, 5});
+  EXPECT_EQ(runTask(TnrDataBase::localSong->clearAndSets(second)), (QList<qint64>{4, 5}));
+  EXPECT_EQ(ids(), (QList<qint64>{4, 5}));
+
+  // A write that fails half-way (here a trigger refuses row 7) leaves the old library whole.
+  {
+    TnrSqlConn c(dbFile());
+    c.exec("CREATE TRIGGER refuse7 BEFORE INSERT ON \"LocalSongEntityDB\" WHEN NEW.id = 7 "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  auto third = library({6, 7, 8});
+  EXPECT_TRUE(runTask(TnrDataBase::localSong->clearAndSets(third)).isEmpty());
+  EXPECT_EQ(ids(), (QList<qint64>{4, 5}));
+}

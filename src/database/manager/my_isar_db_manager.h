@@ -97,15 +97,20 @@ public:
   // next one, stored into the row at once. Gives the id, -1 on failure.
   QCoro::Task<qint64> set(T& row) {
     QList<T> one{row};
-    const auto ids = co_await writeRows(one, &row);
+    const auto ids = co_await writeRows(one, &row, false);
     co_return ids.isEmpty() ? -1 : ids.first();
   }
 
   // Puts all rows in list order in one transaction; gives their ids, empty on failure.
   QCoro::Task<QList<qint64>> sets(QList<T>& rows) override {
     if (rows.isEmpty()) co_return QList<qint64>{};
-    co_return co_await writeRows(rows, nullptr);
+
+    co_return co_await writeRows(rows, nullptr, false);
   }
+
+  // Replaces the whole collection with rows in one transaction, so a crash in
+  // between never leaves it empty. Gives the ids, empty on failure (nothing changed).
+  QCoro::Task<QList<qint64>> clearAndSets(QList<T>& rows) { co_return co_await writeRows(rows, nullptr, true); }
 
   // Deletes the rows with these ids in one transaction; gives how many there were, -1 on failure.
   QCoro::Task<qint64> removes(QList<qint64> ids) {
@@ -232,7 +237,7 @@ public:
 
 private:
   // Assigns ids now (so rows carry them before the write completes), then writes.
-  QCoro::Task<QList<qint64>> writeRows(QList<T>& rows, T* single) {
+  QCoro::Task<QList<qint64>> writeRows(QList<T>& rows, T* single, bool clearFirst) {
     QList<qint64> ids, getIds;
     ids.reserve(rows.size());
     getIds.reserve(rows.size());
@@ -248,9 +253,11 @@ private:
     }
     if (single) single->id = ids.first();
     const std::string sql = T::schema().insertSql();
+    const std::string clearSql = clearFirst ? "DELETE FROM " + T::schema().quotedName() : std::string();
     try {
-      std::function<void(TnrSqlConn&)> job = [rows = QList<T>(rows), getIds, sql](TnrSqlConn& c) {
+      std::function<void(TnrSqlConn&)> job = [rows = QList<T>(rows), getIds, sql, clearSql](TnrSqlConn& c) {
         c.transaction([&] {
+          if (!clearSql.empty()) c.exec(clearSql);
           for (qsizetype i = 0; i < rows.size(); ++i) {
             auto& st = c.prepare(sql);
             tnrdb::bindRow(st, rows[i], rows[i].id, getIds[i]);

@@ -2,14 +2,7 @@
 
 #include "database/tnr_data_base.h"
 
-#include <QRegularExpression>
-
-namespace {
-QString songHashUnixPath(const QString& p) {
-  static const QRegularExpression seps(QStringLiteral("[/\\\\]+"));
-  return QString(p).replace(seps, QStringLiteral("/"));
-}
-}  // namespace
+#include "string_util_vek/string_utilvek.h"
 
 SongHashEntityDB SongHashEntityDB::fromCreate(std::optional<qint64> duration_, std::optional<QString> hash1_,
                                               std::optional<QString> hash2_, QString icon_, QString path_,
@@ -27,7 +20,7 @@ void SongHashEntityDB::updateData(std::optional<qint64> duration_, std::optional
   if (hash1_) hash1 = *hash1_;
   if (hash2_) hash2 = *hash2_;
   if (size_) size = *size_;
-  path = songHashUnixPath(path_);
+  path = StringUtilvek_c::toUnixStandardPath(path_);
   icon = icon_;
 }
 
