@@ -3,6 +3,7 @@
 // sid; size, duration and file name copy the song's first audio source.
 
 #include "database/sql/my_entity_db_obj.h"
+#include "entity/song_entity.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -27,4 +28,14 @@ public:
 
   void bindProps(TnrSqlStmt& st, int p) const;
   void readProps(const TnrSqlStmt& st, int c);
+
+  // Payload: the song's JSON; change time now; each of duration, file name and
+  // size set only when given; the song is kept.
+  void updateData(const SongRef& song, std::optional<qint64> duration_ = std::nullopt,
+                  std::optional<QString> fileName_ = std::nullopt, std::optional<qint64> size_ = std::nullopt);
+  SongRef data() const;
+
+private:
+  // The decoded payload, decoded at most once per row object; never stored.
+  mutable std::optional<SongRef> kept_;
 };

@@ -3,6 +3,7 @@
 // source type, at most one row per (source key, type) pair.
 
 #include "database/sql/my_entity_db_obj.h"
+#include "lyric_vek/lyric_src_entity.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -40,4 +41,13 @@ public:
   Json toJson() const override;
   void bindProps(TnrSqlStmt& st, int p) const;
   void readProps(const TnrSqlStmt& st, int c);
+
+  static LyricCacheEntityDB fromCreate(QString audioSrc_, QString audioSrcKey_, const LyricSrcEntity_c& lyricSrc,
+                                       std::optional<qint64> duration_, std::optional<QString> hash1_,
+                                       std::optional<QString> hash2_, qint64 lyricSrcType_, std::optional<qint64> size_);
+  std::optional<LyricSrcEntity_c> data() const;
+
+private:
+  // The decoded payload, decoded at most once per row object; never stored.
+  mutable std::optional<LyricSrcEntity_c> kept_;
 };

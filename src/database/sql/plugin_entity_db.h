@@ -9,4 +9,8 @@ public:
     static const TnrDbCollection& s = *TnrDbSchema::byName("PluginEntityDB");
     return s;
   }
+
+  // Payload: the plug-in item's JSON; times untouched.
+  static PluginEntityDB fromCreate(const QString& itemJson, qint64 tag);
+  void updateData(const QString& itemJson);
 };

@@ -3,6 +3,7 @@
 // at most one row per source key (unique index, replace on conflict).
 
 #include "database/sql/my_entity_db_obj.h"
+#include "entity/song_info_entity.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -40,4 +41,15 @@ public:
   Json toJson() const override;
   void bindProps(TnrSqlStmt& st, int p) const;
   void readProps(const TnrSqlStmt& st, int c);
+
+  static SongInfoCacheEntityDB fromCreate(QString audioSrc_, QString audioSrcKey_, const SongInfoEntity_c& info_,
+                                          std::optional<qint64> duration_ = std::nullopt,
+                                          std::optional<QString> hash1_ = std::nullopt,
+                                          std::optional<QString> hash2_ = std::nullopt,
+                                          std::optional<qint64> size_ = std::nullopt);
+  std::optional<SongInfoEntity_c> data() const;
+
+private:
+  // The decoded payload, decoded at most once per row object; never stored.
+  mutable std::optional<SongInfoEntity_c> kept_;
 };
