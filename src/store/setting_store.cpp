@@ -1,0 +1,372 @@
+#include "store/setting_store.h"
+
+#include "builder_vek/store/my_global_store_base.h"
+#include "database/tnr_data_base.h"
+#include "manager/my_url.h"
+#include "store/tnr_wakelock.h"
+#include "util/tnr_parse.h"
+#include "util_vek/utilvek.h"
+
+namespace {
+
+SettingStore*& settingStoreInstance() {
+  static SettingStore* s = nullptr;
+  return s;
+}
+
+// Writes that nobody waits for own their row: the task outlives the caller.
+QCoro::Task<void> settingStorePutRow(SingletionEntityDB row) { co_await TnrDataBase::singletion->set(row); }
+
+std::optional<QString> settingStoreText(const QList<std::optional<SingletionEntityDB>>& rows, qint64 key) {
+  const auto& batch = SettingStoreKey::initBatch();
+  const qsizetype i = batch.indexOf(key);
+  if (i < 0 || i >= rows.size() || !rows[i]) return std::nullopt;
+  return rows[i]->info.data;
+}
+
+const SingletionEntityDB* settingStoreRow(const QList<std::optional<SingletionEntityDB>>& rows, qint64 key) {
+  const qsizetype i = SettingStoreKey::initBatch().indexOf(key);
+  if (i < 0 || i >= rows.size() || !rows[i]) return nullptr;
+  return &*rows[i];
+}
+
+
+}  // namespace
+
+QString SettingStore::appBranchName() { return QStringLiteral("Main/Tidewater"); }
+
+const Loggervek& SettingStore::mylog() {
+  static const Loggervek log("SettingStore");
+  return log;
+}
+
+SettingStore* SettingStore::to() { return settingStoreInstance(); }
+void SettingStore::registerInstance(SettingStore* s) { settingStoreInstance() = s; }
+
+SettingStore::Hooks& SettingStore::hooks() {
+  static Hooks h;
+  return h;
+}
+
+QCoro::Task<void> SettingStore::initMyUrl() {
+  MyUrl_e::setSaveHook([](qint64 key, QString text) {
+    if (TnrDataBase::singletion) auto t = TnrDataBase::setSingle(TnrSingleValue(text), key);
+  });
+  if (!TnrDataBase::singletion) co_return;
+  auto row = co_await TnrDataBase::singletion->get(MyUrl_e::kSettingKey);
+  MyUrl_e::applyStored(row ? row->info.data : std::nullopt);
+}
+
+SettingStore::SettingStore(QObject* parent) : MySettingStoreBase(parent) { buildInstance(); }
+
+void SettingStore::buildInstance() {
+  lastStartAppVersion = appVersion;
+  lastStartTime.reset();
+  isFirstRun = false;
+  ignoreVersion = appVersion;
+  ignoreNoticeId = -1;
+  lastVersion.reset();
+  lowestVersion.reset();
+  versionLog.reset();
+  lastNotice.reset();
+  enable_icon_wave = false;
+  enable_icon_rotate = true;
+  autoStartPlay = false;
+  autoIntoMusicWarp = false;
+  autoResetSongInfo = true;
+  startPageName.reset();
+  isWakelock = false;
+  showSquareIcon = false;
+  offlineInitApp = false;
+  enableMinuteAudioDuration = false;
+  musicWarpBackgroundType = MusicWarpBackgroundType_e::Auto;
+  musicWarpMiniLyricShowType = true;
+  enableIconUpDownSwitchSong = false;
+  autoScrollToCurrentPlaySong = false;
+  customShortKeys = {};
+  MySettingStoreBase::buildInstance();
+}
+
+void SettingStore::writeSetting(qint64 key, const std::optional<QString>& value) {
+  if (!TnrDataBase::singletion) {
+    mylog().warning("setSingle", {"database not open", QString::number(key)});
+    return;
+  }
+  TnrSetSingleOptions opt;
+  if (auto def = SettingStoreKey::defaultOf(key)) opt.removeData = TnrSingleValue(*def);
+  std::optional<TnrSingleValue> v;
+  if (value) v = TnrSingleValue(*value);
+  auto t = TnrDataBase::setSingle(v, key, opt);
+}
+
+void SettingStore::writeBool(qint64 key, bool value) {
+  writeSetting(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool SettingStore::toggle(bool& field, std::optional<bool> v) {
+  field = v.value_or(!field);
+  return field;
+}
+
+QCoro::Task<void> SettingStore::initDo() {
+  co_await MyStore::initDo();
+  QList<std::optional<SingletionEntityDB>> rows;
+  if (TnrDataBase::singletion) rows = co_await TnrDataBase::singletion->gets(SettingStoreKey::initBatch());
+
+  if (!settingStoreRow(rows, SettingStoreKey::firstRunMarker) && TnrDataBase::singletion) {
+    isFirstRun = true;
+    SingletionEntityDB marker;
+    marker.id = SettingStoreKey::firstRunMarker;
+    marker.info.addUseData();
+    settingStorePutRow(marker);
+  } else if (!TnrDataBase::singletion) {
+    isFirstRun = true;
+  }
+
+  if (const auto* row = settingStoreRow(rows, SettingStoreKey::lastStartAppVersion)) {
+    lastStartAppVersion = appVersion;
+    if (row->info.data) lastStartAppVersion = TnrParse_c::toInt(*row->info.data).value_or(appVersion);
+    lastStartTime = QDateTime::fromMSecsSinceEpoch(row->info.changeTime.value_or(0));
+  }
+  if (auto t = settingStoreText(rows, SettingStoreKey::ignoreVersion)) ignoreVersion = TnrParse_c::toInt(*t).value_or(appVersion);
+  if (auto t = settingStoreText(rows, SettingStoreKey::ignoreNoticeId)) ignoreNoticeId = TnrParse_c::toInt(*t).value_or(-1);
+
+  if (TnrDataBase::singletion) {
+    auto row = SingletionEntityDB::fromCreate(QString::number(appVersion), SettingStoreKey::lastStartAppVersion);
+    row.changeData(QString::number(appVersion));
+    settingStorePutRow(row);
+  }
+
+  TnrParse_c::parseSingletionEntityDB_fromInt(
+      settingStoreText(rows, SettingStoreKey::enableAnimatedLevel), [](qint64 c) { return MyAnimatedLevel_c::toEnum(int(c)); },
+      [this](MyAnimatedLevel_e l) { setEnableAnimatedLevel(l, false); });
+
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::enableIconWave), [this](bool v) { setEnable_icon_wave(v, false); }, !enable_icon_wave);
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::autoStartPlay), [this](bool v) { setAutoStartPlay(v); }, !autoStartPlay);
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::autoIntoMusicWarp), [this](bool v) { setAutoIntoMusicWarp(v); }, !autoIntoMusicWarp);
+
+  std::optional<MyImmersionModel_e> immersion;
+  TnrParse_c::parseSingletionEntityDB_fromInt(
+      settingStoreText(rows, SettingStoreKey::immersionModel), [](qint64 c) { return MyImmersionModel_c::toEnum(int(c)); },
+      [&](MyImmersionModel_e m) { immersion = m; });
+  if (immersion) co_await setImmersionModel(*immersion);
+
+  if (auto t = settingStoreText(rows, SettingStoreKey::musicWarpPageIndex)) {
+    auto d = TnrParse_c::toInt(*t);
+    if (d && *d >= 0 && *d <= MusicWarpIndex_c::getMaxIndex() && hooks().musicWarpSetCurrentIndex)
+      co_await hooks().musicWarpSetCurrentIndex(MusicWarpIndex_c::toEnum(int(*d)), true);
+  }
+
+  if (auto t = settingStoreText(rows, SettingStoreKey::startPageName); t && !t->isEmpty()) setStartPageName(*t);
+  if (settingStoreText(rows, SettingStoreKey::isWakelock) == QStringLiteral("true")) setWakelock(true);
+
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::enableIconRotate), [this](bool v) { setEnable_icon_rotate(v, false); }, !enable_icon_rotate);
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::isShowIconInSongs), [this](bool v) { setIsShowIconInSongs(v); }, !isShowIconInSongs);
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::isShowListMask), [this](bool v) { setIsShowListMask(v); }, !isShowListMask);
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::showSquareIcon), [this](bool v) { setShowSquareIcon(v); }, !showSquareIcon);
+
+  TnrParse_c::parseSingletionEntityDB_fromInt(
+      settingStoreText(rows, SettingStoreKey::listLayoutType), [](qint64 c) { return MyListLayoutType_c::toEnum(int(c)); },
+      [this](MyListLayoutType_e t) { setListLayoutType(t); });
+
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::musicWarpMiniLyricShowType), [this](bool v) { setMusicWarpMiniLyricShowType(v); },
+      !musicWarpMiniLyricShowType);
+
+  std::optional<MusicWarpBackgroundType_e> bg;
+  TnrParse_c::parseSingletionEntityDB_fromInt(
+      settingStoreText(rows, SettingStoreKey::musicWarpBackgroundType), [](qint64 c) { return MusicWarpBackgroundType_c::toEnum(int(c)); },
+      [&](MusicWarpBackgroundType_e t) { bg = t; });
+  if (bg) co_await setMusicWarpBackgroundType(*bg);
+
+  std::optional<bool> offline;
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::offlineInitApp), [&](bool v) { offline = v; }, !offlineInitApp);
+  if (offline) co_await setOfflineInitApp(*offline);
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::enableIconUpDownSwitchSong), [this](bool v) { setEnableIconUpDownSwitchSong(v); },
+      !enableIconUpDownSwitchSong);
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::enableMinuteAudioDuration), [this](bool v) { setEnableMinuteAudioDuration(v, false); },
+      !enableMinuteAudioDuration);
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::autoScrollToCurrentPlaySong), [this](bool v) { setAutoScrollToCurrentPlaySong(v); },
+      !autoScrollToCurrentPlaySong);
+  TnrParse_c::parseSingletionEntityDB_bool(
+      settingStoreText(rows, SettingStoreKey::autoResetSongInfo), [this](bool v) { setAutoResetSongInfo(v); }, !autoResetSongInfo);
+
+  if (auto t = settingStoreText(rows, SettingStoreKey::customShortKeys)) {
+    if (auto map = CustomShortcutKey_c::fromJson(*t)) {
+      customShortKeys = *map;
+      CustomShortcutKey_c::registerKeys();
+    }
+  }
+
+  mylog().info("Init - SettingStore", {QStringLiteral("lastStartAppVersion ") + QString::number(lastStartAppVersion),
+                                       QStringLiteral("nowAppVersion ") + QString::number(appVersion),
+                                       QString::fromLatin1(appEdition)});
+  inited = true;
+  update();
+}
+
+void SettingStore::setEnableAnimatedLevel(MyAnimatedLevel_e level, bool doRebuild) {
+  MySettingStoreBase::setEnableAnimatedLevel(level, doRebuild);
+  writeSetting(SettingStoreKey::enableAnimatedLevel, QString::number(MyAnimatedLevel_c::toCode(level)));
+}
+
+void SettingStore::setAutoStartPlay(std::optional<bool> v) {
+  writeBool(SettingStoreKey::autoStartPlay, toggle(autoStartPlay, v));
+  update();
+}
+
+void SettingStore::setAutoIntoMusicWarp(std::optional<bool> v) {
+  writeBool(SettingStoreKey::autoIntoMusicWarp, toggle(autoIntoMusicWarp, v));
+  update();
+}
+
+void SettingStore::setAutoResetSongInfo(std::optional<bool> v) {
+  writeBool(SettingStoreKey::autoResetSongInfo, toggle(autoResetSongInfo, v));
+  update();
+}
+
+void SettingStore::setAutoScrollToCurrentPlaySong(std::optional<bool> v) {
+  writeBool(SettingStoreKey::autoScrollToCurrentPlaySong, toggle(autoScrollToCurrentPlaySong, v));
+  update();
+}
+
+QCoro::Task<void> SettingStore::setOfflineInitApp(std::optional<bool> v) {
+  writeBool(SettingStoreKey::offlineInitApp, toggle(offlineInitApp, v));
+  update();
+  co_return;
+}
+
+void SettingStore::setIsShowListMask(std::optional<bool> v) {
+  writeBool(SettingStoreKey::isShowListMask, toggle(isShowListMask, v));
+  update();
+}
+
+void SettingStore::setIsShowIconInSongs(std::optional<bool> v) {
+  writeBool(SettingStoreKey::isShowIconInSongs, toggle(isShowIconInSongs, v));
+  update();
+}
+
+void SettingStore::setEnableIconUpDownSwitchSong(std::optional<bool> v) {
+  writeBool(SettingStoreKey::enableIconUpDownSwitchSong, toggle(enableIconUpDownSwitchSong, v));
+  update();
+}
+
+void SettingStore::setShowSquareIcon(std::optional<bool> v) {
+  writeBool(SettingStoreKey::showSquareIcon, toggle(showSquareIcon, v));
+  update();
+}
+
+void SettingStore::setMusicWarpMiniLyricShowType(std::optional<bool> v) {
+  writeBool(SettingStoreKey::musicWarpMiniLyricShowType, toggle(musicWarpMiniLyricShowType, v));
+  update();
+}
+
+void SettingStore::setEnable_icon_wave(std::optional<bool> v, bool doRebuild) {
+  toggle(enable_icon_wave, v);
+  if (!enable_icon_wave) {
+    if (hooks().disposeWaveController) hooks().disposeWaveController();
+    if (hooks().disposeRectRotationController) hooks().disposeRectRotationController();
+  }
+  if (doRebuild) MyGlobalStoreBase::appRebuild();
+  writeBool(SettingStoreKey::enableIconWave, enable_icon_wave);
+}
+
+void SettingStore::setEnable_icon_rotate(std::optional<bool> v, bool doRebuild) {
+  toggle(enable_icon_rotate, v);
+  if (!enable_icon_rotate && hooks().disposeCircleRotationController) hooks().disposeCircleRotationController();
+  if (doRebuild) MyGlobalStoreBase::appRebuild();
+  writeBool(SettingStoreKey::enableIconRotate, enable_icon_rotate);
+}
+
+void SettingStore::setEnableMinuteAudioDuration(bool v, bool reBuild) {
+  enableMinuteAudioDuration = v;
+  update();
+  if (reBuild) MyGlobalStoreBase::appRebuild();
+  writeBool(SettingStoreKey::enableMinuteAudioDuration, v);
+}
+
+QCoro::Task<void> SettingStore::setImmersionModel(MyImmersionModel_e model) {
+  immersionModel = model;
+  update();
+  writeSetting(SettingStoreKey::immersionModel, QString::number(MyImmersionModel_c::toCode(model)));
+  co_return;
+}
+
+void SettingStore::setListLayoutType(MyListLayoutType_e type) {
+  listLayoutType = type;
+  update();
+  writeSetting(SettingStoreKey::listLayoutType, QString::number(MyListLayoutType_c::toCode(type)));
+}
+
+void SettingStore::setStartPageName(std::optional<QString> name) {
+  startPageName = name;
+  update();
+  writeSetting(SettingStoreKey::startPageName, name);
+}
+
+QCoro::Task<void> SettingStore::setMusicWarpBackgroundType(MusicWarpBackgroundType_e type) {
+  musicWarpBackgroundType = type;
+  if (type == MusicWarpBackgroundType_e::WeatherAuto) {
+    if (hooks().initUseWeatherType) co_await hooks().initUseWeatherType();
+    if (hooks().themeSetWeatherTypeNone) hooks().themeSetWeatherTypeNone();
+  }
+  if (hooks().themeFlushMusicWarpBackground) hooks().themeFlushMusicWarpBackground();
+  update();
+  writeSetting(SettingStoreKey::musicWarpBackgroundType, QString::number(MusicWarpBackgroundType_c::toCode(type)));
+}
+
+QCoro::Task<void> SettingStore::setWakelock(bool enable) {
+  TnrWakelock::enable(enable);
+  co_await flushIsWakelock();
+}
+
+QCoro::Task<bool> SettingStore::flushIsWakelock() {
+  isWakelock = TnrWakelock::isEnabled();
+  update();
+  writeBool(SettingStoreKey::isWakelock, isWakelock);
+  co_return isWakelock;
+}
+
+QCoro::Task<bool> SettingStore::requestPermission(const QString&, bool, bool) { co_return true; }
+
+void SettingStore::setCustomShortKey(CustomShortcutKey_e action, std::optional<MyHotKey_c> hotKey) {
+  if (hotKey) customShortKeys.set(action, *hotKey);
+  else customShortKeys.remove(action);
+  writeSetting(SettingStoreKey::customShortKeys,
+               customShortKeys.isEmpty() ? std::nullopt : std::optional<QString>(CustomShortcutKey_c::toJson(customShortKeys)));
+  CustomShortcutKey_c::registerKeys();
+}
+
+MusicWarpBackgroundType_e SettingStore::useMusicWarpBackgroundType() {
+  if (musicWarpBackgroundType != MusicWarpBackgroundType_e::Auto) return musicWarpBackgroundType;
+  if (!musicWarpBackgroundAutoType_) musicWarpBackgroundAutoType_ = int(Utilvek_c::random().bounded(3));
+  switch (*musicWarpBackgroundAutoType_) {
+    case 0: return MusicWarpBackgroundType_e::None;
+    case 1:
+      return isableAnimated(MyAnimatedLevel_e::Medium) ? MusicWarpBackgroundType_e::MaskDynamicColorful
+                                                        : MusicWarpBackgroundType_e::MaskStaticColorful;
+    default: return MusicWarpBackgroundType_e::WeatherAuto;
+  }
+}
+
+bool SettingStore::useMusicWarpMaskStyle() {
+  switch (useMusicWarpBackgroundType()) {
+    case MusicWarpBackgroundType_e::MaskStaticColorful:
+    case MusicWarpBackgroundType_e::MaskDynamicColorful:
+    case MusicWarpBackgroundType_e::WeatherAuto: return true;
+    case MusicWarpBackgroundType_e::None:
+      return !(hooks().themeHasPlainBackground && hooks().themeHasPlainBackground());
+    default: return false;
+  }
+}
