@@ -122,6 +122,9 @@ public:
   // Black at 50 % when the option is on in the night theme, else none.
   std::optional<QColor> imageForegroundColor() const;
 
+  // Asks every kit view to re-read sizes and colours (a whole-application rebuild).
+  void notifyChanged() { Q_EMIT changed(); }
+
 Q_SIGNALS:
   void changed();
 

@@ -2,6 +2,8 @@
 
 #include "builder_vek/componets/global/my_markdown.h"
 #include "builder_vek/componets/global/my_popup.h"
+#include "builder_vek/manager/my_route.h"
+#include "builder_vek/manager/my_rx_ctrl_manager.h"
 #include "util_vek/loggervek.h"
 
 MyPopupUiPort& MyPopupUiPort::instance() {
@@ -9,7 +11,15 @@ MyPopupUiPort& MyPopupUiPort::instance() {
   return port;
 }
 
-void MyPopup::installUiPort() { TnrUiPort::install(&MyPopupUiPort::instance()); }
+void MyPopup::installUiPort() {
+  TnrUiPort::install(&MyPopupUiPort::instance());
+  // Every alert and sheet runs in its own page scope; stores navigate through the route layer.
+  scopeHooks().pageInto = []() -> std::optional<int> { return MyRxCtrlManager_c::to().pageInto(); };
+  scopeHooks().pageBack = [](std::optional<int> id) { MyRxCtrlManager_c::to().pageBack(id); };
+  MyPopupUiPort::instance().navigator = [](QString route, QVariant arguments) {
+    return MyRoute_c::toNamedRaw(std::move(route), std::move(arguments));
+  };
+}
 
 void MyPopupUiPort::toast(const QString& text) { MyPopup::showEasyToast(text); }
 

@@ -3,6 +3,7 @@
 #include "builder_vek/componets/global/my_markdown.h"
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/componets/global/my_popup_route.h"
+#include "builder_vek/manager/tnr_ui_port.h"
 #include "builder_vek/componets/global/my_popup_select_list.h"
 #include "builder_vek/componets/global/my_text.h"
 #include "builder_vek/componets/global/kit_test_env.h"
@@ -414,4 +415,20 @@ TEST_F(MyPopupTest, ColourPickerReportsEveryChangeAndKeepsFiveRecent) {
   EXPECT_EQ(picker->recentColors().first(), QColor(1, 2, 3));
   MyPopup::back();
   tnrtest::runTask(std::move(t));
+}
+
+TEST_F(MyPopupTest, UiPortShowsThroughPopupsAndAnswersAlerts) {
+  MyPopup::installUiPort();
+  auto& port = TnrUiPort::instance();
+  port.toast("已保存");
+  EXPECT_EQ(MyPopup::easyText(), "已保存");
+  auto t = port.alert({.title = "请先登录账号", .contentStr = "是否前往登录账号？", .textConfirm = " 前往 "});
+  EXPECT_EQ(buttonTexts(), (QStringList{" 取消 ", " 前往 "}));
+  click(find<MyBtn>("alertConfirm"));
+  EXPECT_TRUE(tnrtest::runTask(std::move(t)));
+  auto t2 = port.alert({.title = "x"});
+  click(find<MyBtn>("alertCancel"));
+  EXPECT_FALSE(tnrtest::runTask(std::move(t2)));
+  TnrUiPort::install(nullptr);
+  MyPopup::scopeHooks() = {};
 }

@@ -1,0 +1,52 @@
+#pragma once
+// What the page frame's title bar needs of the window and the global store:
+// always-on-top, the close-button behaviour, hiding to the background, window
+// moves and the graceful exit. The application shell installs the real one
+// (bound to the global store); until then a stand-in works on the window
+// directly and keeps the choices in memory.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+// Stored codes under settings key 1400000: AskForUser 1, CloseApp 2, HideApp 3.
+enum class ExitAppBtnClickEventType_e { AskForUser = 1, CloseApp = 2, HideApp = 3 };
+
+class MyDeskTopWindowHost : public QObject {
+  Q_OBJECT
+public:
+  static MyDeskTopWindowHost& instance();
+  // Not owned; nullptr restores the stand-in.
+  static void install(MyDeskTopWindowHost* host);
+
+  virtual bool isAlwaysOnTop(QWidget* window) const;
+  // `value` none toggles; with `doTip`, the snack "窗口已置顶" when the window is now on top.
+  virtual QCoro::Task<void> setAlwaysTopWindow(QWidget* window, std::optional<bool> value, bool doTip);
+  virtual ExitAppBtnClickEventType_e exitAppBtnClickEventType() const { return exitType_; }
+  virtual QCoro::Task<void> setExitAppBtnClickEventType(ExitAppBtnClickEventType_e type);
+  // Hides the window; playback goes on. Without a tray the window is minimised
+  // instead, so it can still be reached.
+  virtual void appBackground(QWidget* window);
+  virtual void startDragging(QWidget* window, QPoint globalPos);
+  virtual void minimize(QWidget* window);
+  virtual bool isMaximized(QWidget* window) const;
+  virtual void maximize(QWidget* window);
+  virtual void unmaximize(QWidget* window);
+  // Ends the application gracefully with exit code 0.
+  virtual void exitApp();
+
+  // Whether a system tray exists; tests replace it.
+  std::function<bool()> trayAvailable = nullptr;
+
+Q_SIGNALS:
+  // The pin state or another value the title bar shows changed.
+  void changed();
+
+protected:
+  ExitAppBtnClickEventType_e exitType_ = ExitAppBtnClickEventType_e::AskForUser;
+};
