@@ -15,6 +15,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointF>
+#include <QSizeF>
 
 #include <functional>
 #include <optional>
@@ -96,6 +98,42 @@ public:
 
   // Sets (or with none removes) an action's shortcut, stores the map and re-registers.
   void setCustomShortKey(CustomShortcutKey_e action, std::optional<MyHotKey_c> hotKey);
+
+  // ---- window placement and full screen ----
+  // The full size of the display under the pointer (the primary display when none matches).
+  static QCoro::Task<QSizeF> getDisplaySize();
+  // Where a window of that size goes on the display under the pointer; the
+  // alignment runs from (-1, -1), top-left, over (0, 0), centred, to (1, 1).
+  static QCoro::Task<QPointF> calcWindowPosition(QSizeF windowSize, QPointF alignment);
+  static QCoro::Task<void> setWindosAlignment(QPointF alignment);
+  // Restores full screen at start-up from key 12000033.
+  QCoro::Task<void> initFullScreen();
+  // Toggles full screen and remembers it.
+  QCoro::Task<void> setFullScreen();
+
+  // ---- first run, update and notice checks ----
+  // Shows the agreement; a refusal removes the first-run marker and ends the process.
+  QCoro::Task<void> firstRunDo();
+  QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLastVersion(bool doErrTip);
+  QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLowestVersion();
+  QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getVersionLog(qint64 from = 6000);
+  QCoro::Task<std::optional<ProcedureUpdateEntity_c>> checkUpdate(bool doErrTip = true, bool enableIgnore = true);
+  QCoro::Task<bool> isNecessaryUpdate();
+  QCoro::Task<void> showUpdate();
+  static QString buildVersionLogToMDText(const std::optional<QList<ProcedureUpdateEntity_c>>& list);
+  void setIgnoreVersion(qint64 version);
+  QCoro::Task<std::optional<ProcedureNoticeEntity_c>> getLastNotice(bool doErrTip);
+  QCoro::Task<std::optional<ProcedureNoticeEntity_c>> checkNotice(bool doErrTip = true, bool enableIgnore = true);
+  QCoro::Task<void> showNotice();
+  void setIgnoreNotice(qint64 id);
+  QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getDownloadList();
+  QCoro::Task<bool> postAddVersion(ProcedureUpdateEntity_c record);
+  // Order value of a download entry: platform weight - 10 x branch number + 50.
+  static int downloadOrderValue(const ProcedureUpdateEntity_c& record);
+  // "2024-01-02 03:04" in local time, from seconds since the epoch.
+  static QString dateLine(qint64 createdSeconds);
+  // How the process ends after a refused agreement; tests replace it.
+  static std::function<void(int)>& exitProcess();
 
   MusicWarpBackgroundType_e useMusicWarpBackgroundType();
   bool useMusicWarpMaskStyle();
