@@ -103,7 +103,9 @@ QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::getLastVersion
   const MyResponse_c r = envelopeOf(co_await req);
   if (!r.isSuccess(true)) co_return std::nullopt;
   lastVersion = ProcedureUpdateEntity_c::fromJson(r.data);
-  co_return lastVersion;
+  // A copy: co_return of an lvalue moves from it.
+  const auto result = lastVersion;
+  co_return result;
 }
 
 QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::getLowestVersion() {
@@ -118,7 +120,9 @@ QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::getLowestVersi
     co_return std::nullopt;
   }
   lowestVersion = ProcedureUpdateEntity_c::fromJson(r.data);
-  co_return lowestVersion;
+  // A copy: co_return of an lvalue moves from it.
+  const auto result = lowestVersion;
+  co_return result;
 }
 
 QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> SettingStore::getVersionLog(qint64 from) {
@@ -214,7 +218,9 @@ QCoro::Task<std::optional<ProcedureNoticeEntity_c>> SettingStore::getLastNotice(
   const MyResponse_c r = envelopeOf(co_await req);
   if (!r.isSuccess(true)) co_return std::nullopt;
   lastNotice = ProcedureNoticeEntity_c::fromJson(r.data);
-  co_return lastNotice;
+  // A copy: co_return of an lvalue moves from it.
+  const auto result = lastNotice;
+  co_return result;
 }
 
 QCoro::Task<std::optional<ProcedureNoticeEntity_c>> SettingStore::checkNotice(bool doErrTip, bool enableIgnore) {
