@@ -38,17 +38,14 @@ TnrRole tnrChooseRole(const QStringList& args) {
 
 QString tnrArgsLogLine(const QStringList& args) { return "args: [" + args.join(", ") + "]"; }
 
-namespace {
-
-QPointer<MyApp>& rootView() {
+static QPointer<MyApp>& tnrRootView() {
   static QPointer<MyApp> v;
   return v;
 }
 
-// Replaces the root view: 960 x 540, centred, no stored geometry.
-void showErrorScreen(const QString& where, const QString& error, const QString& stack) {
+void tnrShowErrorScreen(const QString& where, const QString& error, const QString& stack) {
   std::fprintf(stderr, "严重错误-%s: %s\n", where.toUtf8().constData(), error.toUtf8().constData());
-  if (rootView()) rootView()->hide();
+  if (tnrRootView()) tnrRootView()->hide();
   auto* w = new MyErrorMain(where, error, stack);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->resize(960, 540);
@@ -56,6 +53,12 @@ void showErrorScreen(const QString& where, const QString& error, const QString& 
   w->move(QPointF(area.x() + (area.width() - 960) / 2, area.y() + (area.height() - 540) / 2).toPoint());
   w->show();
 }
+
+namespace {
+
+QPointer<MyApp>& rootView() { return tnrRootView(); }
+
+void showErrorScreen(const QString& where, const QString& error, const QString& stack) { tnrShowErrorScreen(where, error, stack); }
 
 // The services every start needs before the stores: window, tray, popups, drawer, shortcuts.
 void installMainServices(MyApp* app) {
