@@ -31,7 +31,8 @@ QWidget* agreementContent(const QString& text) {
   label->setWordWrap(true);
   scroll->setWidget(label);
   if (QWidget* host = MyPopup::overlayHost()) {
-    box->setFixedWidth(host->width() * 8 / 10);
+    // 80 % of the window, within what the alert's panel can hold.
+    box->setMaximumWidth(host->width() * 8 / 10);
     scroll->setMaximumHeight(host->height() / 3);
   }
   col->addWidget(scroll);
