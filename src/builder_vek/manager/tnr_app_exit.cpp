@@ -8,7 +8,8 @@
 
 namespace {
 QCoro::Task<void> tnrAppExitRun(TnrAppExit_c* self, int code) {
-  co_await self->runSteps();
+  auto steps = self->runSteps();
+  co_await std::move(steps);
   Q_EMIT self->exited(code);
   if (self->quit) self->quit(code);
   else QCoreApplication::exit(code);
@@ -29,7 +30,10 @@ QCoro::Task<void> TnrAppExit_c::runSteps() {
   std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.stage < b.stage; });
   for (const auto& s : steps) {
     try {
-      if (s.run) co_await s.run();
+      if (s.run) {
+        auto step = s.run();
+        co_await std::move(step);
+      }
     } catch (const std::exception& e) {
       Loggervek("TnrAppExit").severe("退出步骤失败", {s.name, QString::fromUtf8(e.what())});
     } catch (...) {

@@ -175,12 +175,16 @@ QCoro::Task<std::optional<T>> MyPopup::showEasyLoadingFuture(std::function<QCoro
   std::optional<T> value;
   std::exception_ptr failure;
   try {
-    if (futureFunc) value = co_await futureFunc();
+    if (futureFunc) {
+      auto work = futureFunc();
+      value = co_await std::move(work);
+    }
   } catch (...) {
     failure = std::current_exception();
   }
   const qint64 left = timing().loadingMinMs - clock.elapsed();
-  co_await closeEasy(true, left > 0 ? std::optional<int>(int(left)) : std::nullopt);
+  auto close = closeEasy(true, left > 0 ? std::optional<int>(int(left)) : std::nullopt);
+  co_await std::move(close);
   if (failure) std::rethrow_exception(failure);
   co_return value;
 }
@@ -206,7 +210,8 @@ QCoro::Task<std::optional<T>> MyPopup::showSelectSimple(std::vector<T> values, c
     // Not a coroutine itself: the values travel by value into the called task.
     tap = [shared, onTap](int i) { return onTap((*shared)[size_t(i)]); };
   }
-  const std::optional<int> index = co_await showSelectSimpleRows(std::move(rows), title, args.depict, tap);
+  auto shown = showSelectSimpleRows(std::move(rows), title, args.depict, tap);
+  const std::optional<int> index = co_await std::move(shown);
   if (!index || *index < 0 || *index >= int(shared->size())) co_return std::nullopt;
   co_return (*shared)[size_t(*index)];
 }

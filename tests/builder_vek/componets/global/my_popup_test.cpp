@@ -99,7 +99,8 @@ TEST_F(MyPopupTest, LoadingFutureKeepsBarAndAlwaysCloses) {
   bool threw = false;
   auto wrapper = [&]() -> QCoro::Task<void> {
     try {
-      co_await MyPopup::showEasyLoadingFuture<int>(bad);
+      auto shown = MyPopup::showEasyLoadingFuture<int>(bad);
+      co_await std::move(shown);
     } catch (const std::runtime_error&) {
       threw = true;
     }
