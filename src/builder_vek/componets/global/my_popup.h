@@ -7,6 +7,7 @@
 
 #include "builder_vek/componets/global/my_setting_list_item_data.h"
 #include "builder_vek/componets/global/my_snack_bar.h"
+#include "builder_vek/componets/global/my_text.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -214,4 +215,61 @@ QCoro::Task<std::optional<T>> MyPopup::showSelectSimple(std::vector<T> values, c
   const std::optional<int> index = co_await std::move(shown);
   if (!index || *index < 0 || *index >= int(shared->size())) co_return std::nullopt;
   co_return (*shared)[size_t(*index)];
+}
+
+// ---- the setting row with a selection sheet
+
+template <typename S, typename V>
+QCoro::Task<void> myPopupSwitchTextGetTap(QPointer<S> store, std::vector<V> options, V defaultValue,
+                                          std::function<V(S*)> getValue, QString title,
+                                          std::function<void(S*, V)> onChange, std::function<QString(const V&)> toName,
+                                          QString depict, std::function<QString(const V&)> toDepict) {
+  if (!store) co_return;
+  typename MyPopup::template SelectSimpleArgs<V> a;
+  a.defaultValue = defaultValue;
+  a.depict = depict;
+  a.selectValue = getValue(store.data());
+  a.toInfoCross = toDepict;
+  auto shown = MyPopup::showSelectSimple<V>(std::move(options), title, toName, a);
+  const std::optional<V> chosen = co_await std::move(shown);
+  // The store may be gone by the time the sheet closes.
+  if (chosen && store && onChange) onChange(store.data(), *chosen);
+}
+
+template <typename S, typename V>
+MySettingListItemData_c MySettingListItemData_c::buildSwitchTextGetBuilder(
+    S* store, std::vector<V> options, V defaultValue, std::function<V(S*)> getValue, const QString& title,
+    std::function<void(S*, V)> onChange, std::function<QString(const V&)> toName, MySwitchTextGetOptions<V> o) {
+  MySettingListItemData_c row;
+  row.title = title;
+  row.infoCross = o.infoCross;
+  row.leaderSvgName = o.leaderSvgName;
+  row.isIgnoreTrailing = false;
+  row.isTitleMain = true;
+  row.isTrailingInTitle = o.infoCross.size() > 30;
+  QPointer<S> guard(store);
+  const QString builderId = o.builderId;
+  row.trailing = [guard, getValue, toName, builderId]() -> QWidget* {
+    const auto current = [guard, getValue, toName]() -> QString {
+      return guard && getValue && toName ? toName(getValue(guard.data())) : QString();
+    };
+    auto* text = new MyTextCross(current(), {.maxLines = 1, .alignment = Qt::AlignCenter,
+                                             .overflow = MyTextOverflow::Ellipsis});
+    text->setObjectName("switchTextValue");
+    if (guard) {
+      QPointer<MyTextCross> view(text);
+      auto refresh = [view, current] {
+        if (view) view->setText(current());
+      };
+      if (builderId.isEmpty()) guard->addListener(refresh, text);
+      else guard->addListenerId(builderId, refresh, text);
+    }
+    return text;
+  };
+  row.onTap = [guard, options, defaultValue, getValue, title, onChange, toName, o](MySimpleListControllerBase*,
+                                                                                   MySettingListItemData_c&, int) {
+    myPopupSwitchTextGetTap<S, V>(guard, options, defaultValue, getValue, title, onChange, toName, o.popupDepict,
+                                  o.toDepict);
+  };
+  return row;
 }
