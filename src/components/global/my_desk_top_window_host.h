@@ -17,11 +17,21 @@
 // Stored codes under settings key 1400000: AskForUser 1, CloseApp 2, HideApp 3.
 enum class ExitAppBtnClickEventType_e { AskForUser = 1, CloseApp = 2, HideApp = 3 };
 
+// Repeats the `changed` of every host, the installed one and the stand-in, so
+// a title bar made before the shell installs its host still follows it.
+class MyDeskTopWindowHostRelay : public QObject {
+  Q_OBJECT
+Q_SIGNALS:
+  void changed();
+};
+
 class MyDeskTopWindowHost : public QObject {
   Q_OBJECT
 public:
+  MyDeskTopWindowHost();
   static MyDeskTopWindowHost& instance();
-  // Not owned; nullptr restores the stand-in.
+  static MyDeskTopWindowHostRelay& relay();
+  // Not owned; nullptr restores the stand-in. Title bars re-read the new host.
   static void install(MyDeskTopWindowHost* host);
 
   virtual bool isAlwaysOnTop(QWidget* window) const;

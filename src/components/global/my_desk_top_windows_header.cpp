@@ -157,7 +157,8 @@ MyDeskTopWindowsHeader::MyDeskTopWindowsHeader(QWidget* parent) : QWidget(parent
   h->addWidget(MySizedBox(50).build());
   rebuildPin();
   // The pin follows the global store (any change the host reports).
-  connect(&MyDeskTopWindowHost::instance(), &MyDeskTopWindowHost::changed, this, &MyDeskTopWindowsHeader::rebuildPin);
+  connect(&MyDeskTopWindowHost::relay(), &MyDeskTopWindowHostRelay::changed, this,
+          &MyDeskTopWindowsHeader::rebuildPin);
   myKitFollow(this, [this] { setFixedHeight(myDpInt(130)); });
 }
 

@@ -176,6 +176,28 @@ TEST_F(MyPageBaseTest, PinTogglesAndTipsOnlyWhenTurnedOn) {
   EXPECT_EQ(window.findChild<QWidget*>("snackBar"), nullptr);
 }
 
+// The shell installs its host after the first frame may exist: the pin follows it.
+TEST_F(MyPageBaseTest, PinFollowsAHostInstalledLater) {
+  class PinnedHost : public MyDeskTopWindowHost {
+  public:
+    bool isAlwaysOnTop(QWidget*) const override { return pinned; }
+    bool pinned = true;
+  };
+  QWidget window;
+  auto* frame = new MyWindowBase(new QWidget, {}, &window);
+  EXPECT_EQ(frame->header()->pinBtn()->args().svgName, "pin_d");
+  {
+    PinnedHost host;
+    MyDeskTopWindowHost::install(&host);
+    tnrtest::spinFor(5);
+    EXPECT_EQ(frame->header()->pinBtn()->args().svgName, "pin_l");
+    host.pinned = false;
+    Q_EMIT host.changed();
+    EXPECT_EQ(frame->header()->pinBtn()->args().svgName, "pin_d");
+    MyDeskTopWindowHost::install(nullptr);
+  }
+}
+
 TEST_F(MyPageBaseTest, HideWithoutTrayMinimises) {
   MyDeskTopWindowHost& host = MyDeskTopWindowHost::instance();
   QWidget w;
