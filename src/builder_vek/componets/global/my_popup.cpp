@@ -195,7 +195,7 @@ bool MyPopup::isEasyLoading() {
   return myPopupEasy && !myPopupEasy->isDismissing() && myPopupEasy->kind() == MyEasyOverlay::Kind::Loading;
 }
 
-QCoro::Task<void> MyPopup::showEasyLoadingFuture(const QString& title) {
+QCoro::Task<void> MyPopup::showEasyLoadingFuture(QString title) {
   showEasyLoading(title);
   auto close = closeEasy(true, timing().loadingMinMs);
   co_await std::move(close);

@@ -99,8 +99,11 @@ public:
   // closes it, also when the work fails; the failure is passed on.
   template <typename T>
   static QCoro::Task<std::optional<T>> showEasyLoadingFuture(std::function<QCoro::Task<T>()> futureFunc,
-                                                             const QString& title = "正在加载...");
-  static QCoro::Task<void> showEasyLoadingFuture(const QString& title = "正在加载...");
+                                                             QString title = "正在加载...");
+  // The same for work that is already running.
+  template <typename T>
+  static QCoro::Task<std::optional<T>> showEasyLoadingFuture(QCoro::Task<T> future, QString title = "正在加载...");
+  static QCoro::Task<void> showEasyLoadingFuture(QString title = "正在加载...");
 
   // ---- snack bars
   static std::shared_ptr<MySnackBarController> showSnackBar(const QString& title, const QString& text,
@@ -155,6 +158,8 @@ public:
   static void installUiPort();
 
 private:
+  template <typename T>
+  static QCoro::Task<std::optional<T>> awaitUnderLoading(QCoro::Task<T> work, QElapsedTimer shown);
   struct SimpleRow {
     QString title, infoCross;
     bool selected = false;
@@ -168,26 +173,46 @@ private:
 // ---- templates
 
 template <typename T>
-QCoro::Task<std::optional<T>> MyPopup::showEasyLoadingFuture(std::function<QCoro::Task<T>()> futureFunc,
-                                                             const QString& title) {
-  QElapsedTimer clock;
-  clock.start();
-  showEasyLoading(title);
+QCoro::Task<std::optional<T>> MyPopup::awaitUnderLoading(QCoro::Task<T> work, QElapsedTimer shown) {
   std::optional<T> value;
   std::exception_ptr failure;
   try {
-    if (futureFunc) {
-      auto work = futureFunc();
-      value = co_await std::move(work);
-    }
+    value = co_await std::move(work);
   } catch (...) {
     failure = std::current_exception();
   }
-  const qint64 left = timing().loadingMinMs - clock.elapsed();
+  // The bar stays at least the minimum time and always closes, also after a failure.
+  const qint64 left = timing().loadingMinMs - shown.elapsed();
   auto close = closeEasy(true, left > 0 ? std::optional<int>(int(left)) : std::nullopt);
   co_await std::move(close);
   if (failure) std::rethrow_exception(failure);
   co_return value;
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> MyPopup::showEasyLoadingFuture(QCoro::Task<T> future, QString title) {
+  QElapsedTimer shown;
+  shown.start();
+  showEasyLoading(title);
+  auto rest = awaitUnderLoading<T>(std::move(future), shown);
+  co_return co_await std::move(rest);
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> MyPopup::showEasyLoadingFuture(std::function<QCoro::Task<T>()> futureFunc,
+                                                             QString title) {
+  if (!futureFunc) {
+    auto bar = showEasyLoadingFuture(title);
+    co_await std::move(bar);
+    co_return std::nullopt;
+  }
+  // The bar shows before the work starts.
+  QElapsedTimer shown;
+  shown.start();
+  showEasyLoading(title);
+  auto work = futureFunc();
+  auto rest = awaitUnderLoading<T>(std::move(work), shown);
+  co_return co_await std::move(rest);
 }
 
 template <typename T>

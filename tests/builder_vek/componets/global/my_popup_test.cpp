@@ -111,6 +111,27 @@ TEST_F(MyPopupTest, LoadingFutureKeepsBarAndAlwaysCloses) {
   EXPECT_TRUE(threw);
   EXPECT_FALSE(MyPopup::isEasyLoading());
 
+  // Work already running: the same rules.
+  const auto failing = []() -> QCoro::Task<int> {
+    throw std::runtime_error("disk full");
+    co_return 0;
+  };
+  const auto giving = []() -> QCoro::Task<int> { co_return 3; };
+  EXPECT_EQ(tnrtest::runTask(MyPopup::showEasyLoadingFuture<int>(giving())), 3);
+  EXPECT_FALSE(MyPopup::isEasyLoading());
+  bool threwToo = false;
+  auto wrapper2 = [&]() -> QCoro::Task<void> {
+    try {
+      auto shown = MyPopup::showEasyLoadingFuture<int>(failing(), "保存中");
+      co_await std::move(shown);
+    } catch (const std::runtime_error&) {
+      threwToo = true;
+    }
+  };
+  tnrtest::runTask(wrapper2());
+  EXPECT_TRUE(threwToo);
+  EXPECT_FALSE(MyPopup::isEasyLoading());
+
   // No work: the bar shows for the minimum time and nothing comes back.
   auto none = MyPopup::showEasyLoadingFuture();
   EXPECT_TRUE(MyPopup::isEasyLoading());
