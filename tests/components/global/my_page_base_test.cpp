@@ -322,4 +322,18 @@ TEST_F(MyPageBaseTest, SvgImgSideAndVhBodies) {
   EXPECT_EQ(rowBuilds, 1);
   env().setWindowScale(1.2);  // same layout: no new bodies
   EXPECT_EQ(rowBuilds, 1);
+  EXPECT_FALSE(vh.isSwitchAnimating());  // animations are off in these tests
+
+  // Animated switching: by the level when not given, never when switched off.
+  env().setAnimatedLevel(MyAnimatedLevel_e::Medium);
+  env().setWindowSize({1080, 1920});
+  EXPECT_TRUE(vh.showsColumn());
+  EXPECT_TRUE(vh.isSwitchAnimating());
+  MyPageBaseVH still("双栏", {.columnBuilder = [] { return new QWidget; },
+                            .rowBuilder = [] { return new QWidget; },
+                            .enableAnimated = false});
+  env().setWindowSize({1920, 1080});
+  EXPECT_FALSE(still.isSwitchAnimating());
+  EXPECT_FALSE(vh.showsColumn());
+  EXPECT_TRUE(vh.isSwitchAnimating());
 }
