@@ -9,7 +9,7 @@
 
 namespace {
 
-const Loggervek& testLog() {
+const Loggervek& eqTestLog() {
   static const Loggervek log("AudioStore");
   return log;
 }
@@ -39,7 +39,7 @@ TEST(MyEQConfigItemTest, NonFiniteValuesAreWrittenAsDefaultsSoTheStoredListReads
   QList<MyEQConfigItem_c> bands{MyEQConfigItem_c(nan, 3), MyEQConfigItem_c(250, inf, nan), MyEQConfigItem_c(62, 1)};
   const QString text = MyEQConfigItem_c::listToJsonStr(bands);
   tnrtest::LogCapture logs;
-  auto back = MyEQConfigItem_c::listFromJsonStr(text, testLog());
+  auto back = MyEQConfigItem_c::listFromJsonStr(text, eqTestLog());
   ASSERT_TRUE(back) << text.toStdString();
   EXPECT_EQ(logs.count(), 0);
   ASSERT_EQ(back->size(), 3);
@@ -67,11 +67,11 @@ TEST(MyEQConfigItemTest, ListTextThatIsEmptyBrokenOrNotAListGivesNothingAndOnlyB
   const Case cases[] = {{"", false}, {"[{\"centerFrequency\":", true}, {"{\"a\":1}", false}, {"\"[]\"", false}};
   for (const auto& c : cases) {
     tnrtest::LogCapture logs;
-    EXPECT_FALSE(MyEQConfigItem_c::listFromJsonStr(c.text, testLog())) << c.text;
+    EXPECT_FALSE(MyEQConfigItem_c::listFromJsonStr(c.text, eqTestLog())) << c.text;
     EXPECT_EQ(logs.countPrefix("Json 解析失败", "AudioStore"), c.logged ? 1 : 0) << c.text;
   }
   // Elements that are not objects are dropped, the others kept in order.
-  auto l = MyEQConfigItem_c::listFromJsonStr(R"([{"centerFrequency":60,"gain":3},1,"x",{"gain":2}])", testLog());
+  auto l = MyEQConfigItem_c::listFromJsonStr(R"([{"centerFrequency":60,"gain":3},1,"x",{"gain":2}])", eqTestLog());
   ASSERT_TRUE(l);
   EXPECT_EQ(*l, (QList<MyEQConfigItem_c>{MyEQConfigItem_c(60, 3), MyEQConfigItem_c(0, 2)}));
 }
