@@ -10,7 +10,7 @@
 #include <climits>
 #include <cmath>
 
-namespace Key = AudioStoreKey;
+namespace AKey = AudioStoreKey;
 
 namespace {
 
@@ -40,7 +40,7 @@ QCoro::Task<void> audioStoreWrite(std::optional<TnrSingleValue> value, qint64 ke
 
 // The batch's stored text of a key; none when the row is absent or holds no text.
 std::optional<QString> audioStoreText(const QList<std::optional<SingletionEntityDB>>& rows, qint64 key) {
-  const qsizetype i = Key::initBatch().indexOf(key);
+  const qsizetype i = AKey::initBatch().indexOf(key);
   if (i < 0 || i >= rows.size() || !rows[i]) return std::nullopt;
   const auto& data = rows[i]->info.data;
   if (!data || data->isEmpty()) return std::nullopt;
@@ -108,10 +108,10 @@ const Loggervek& AudioStore::mylog() {
 QCoro::Task<std::unique_ptr<MyPlayerMediaKit_c>> AudioStore::initAudioUseLib() {
   bool video = false;
   if (TnrDataBase::singletion) {
-    auto t = TnrDataBase::singletion->get(Key::enableVideo);
+    auto t = TnrDataBase::singletion->get(AKey::enableVideo);
     auto row = co_await t;
     if (row && row->info.data) {
-      if (auto v = audioStoreBool(row->info.data, Key::enableVideo)) video = *v;
+      if (auto v = audioStoreBool(row->info.data, AKey::enableVideo)) video = *v;
     }
   }
   enableVideo = video;
@@ -213,52 +213,51 @@ QCoro::Task<void> AudioStore::initDo() {
   co_await MyStore::initDo();
   QList<std::optional<SingletionEntityDB>> rows;
   if (TnrDataBase::singletion) {
-    auto t = TnrDataBase::singletion->gets(Key::initBatch());
+    auto t = TnrDataBase::singletion->gets(AKey::initBatch());
     rows = co_await t;
   }
-  const auto text = [&](qint64 key) { return audioStoreText(rows, key); };
 
-  if (auto v = audioStoreDouble(text(Key::speed), Key::speed); v && *v != 1.0 && player_) {
+  if (auto v = audioStoreDouble(audioStoreText(rows, AKey::speed), AKey::speed); v && *v != 1.0 && player_) {
     auto t = player_->setSpeed(*v);
     co_await t;
   }
-  if (auto v = audioStoreBool(text(Key::enableLoudnessEnhancer), Key::enableLoudnessEnhancer);
+  if (auto v = audioStoreBool(audioStoreText(rows, AKey::enableLoudnessEnhancer), AKey::enableLoudnessEnhancer);
       v && *v != currentLoudness())
     setEnableLoudnessEnhancer(*v);
-  if (auto v = audioStoreBool(text(Key::enableEqualizer), Key::enableEqualizer); v && *v && !enableEqualizer) {
+  if (auto v = audioStoreBool(audioStoreText(rows, AKey::enableEqualizer), AKey::enableEqualizer); v && *v && !enableEqualizer) {
     auto t = setEnableEqualizer(true, false);
     co_await t;
   }
-  if (auto v = audioStoreDouble(text(Key::volume), Key::volume); v && *v != 1.0 && player_) {
+  if (auto v = audioStoreDouble(audioStoreText(rows, AKey::volume), AKey::volume); v && *v != 1.0 && player_) {
     auto t = player_->setVolume(*v);
     co_await t;
   }
-  if (auto v = audioStoreBool(text(Key::enableAudioExclusive), Key::enableAudioExclusive); v && *v != currentExclusive())
+  if (auto v = audioStoreBool(audioStoreText(rows, AKey::enableAudioExclusive), AKey::enableAudioExclusive); v && *v != currentExclusive())
     setEnableAudioExclusive(*v);
-  setMpvProperty_hwdec(text(Key::mpvProperty_hwdec).value_or(QStringLiteral("auto-safe")));
-  if (auto v = audioStoreInt(text(Key::mpvProperty_audioSamplerate), Key::mpvProperty_audioSamplerate))
+  setMpvProperty_hwdec(audioStoreText(rows, AKey::mpvProperty_hwdec).value_or(QStringLiteral("auto-safe")));
+  if (auto v = audioStoreInt(audioStoreText(rows, AKey::mpvProperty_audioSamplerate), AKey::mpvProperty_audioSamplerate))
     setMpvProperty_audioSamplerate(int(std::clamp<qint64>(*v, INT_MIN, INT_MAX)));
-  if (auto v = audioStoreBool(text(Key::mpvProperty_AudioPitchCorrection), Key::mpvProperty_AudioPitchCorrection);
+  if (auto v = audioStoreBool(audioStoreText(rows, AKey::mpvProperty_AudioPitchCorrection), AKey::mpvProperty_AudioPitchCorrection);
       v && *v != mpvProperty_AudioPitchCorrection)
     setMpvProperty_AudioPitchCorrection(*v);
-  if (auto v = audioStoreDouble(text(Key::forwordRewindStep), Key::forwordRewindStep)) setForwordRewindStep(*v);
-  if (auto v = audioStoreDouble(text(Key::pitch), Key::pitch); v && player_) {
+  if (auto v = audioStoreDouble(audioStoreText(rows, AKey::forwordRewindStep), AKey::forwordRewindStep)) setForwordRewindStep(*v);
+  if (auto v = audioStoreDouble(audioStoreText(rows, AKey::pitch), AKey::pitch); v && player_) {
     auto t = player_->setPitch(*v, false);
     co_await t;
   }
-  if (auto v = audioStoreCode(text(Key::autoFullScreen), Key::autoFullScreen, &MyAutoFullScreen_c::toEnum))
+  if (auto v = audioStoreCode(audioStoreText(rows, AKey::autoFullScreen), AKey::autoFullScreen, &MyAutoFullScreen_c::toEnum))
     setAutoFullScreen(*v);
-  if (auto v = audioStoreBool(text(Key::enableAutoBiliMV), Key::enableAutoBiliMV); v && *v != enableAutoBiliMV)
+  if (auto v = audioStoreBool(audioStoreText(rows, AKey::enableAutoBiliMV), AKey::enableAutoBiliMV); v && *v != enableAutoBiliMV)
     setEnableAutoBiliMV(*v);
-  if (auto v = audioStoreBool(text(Key::enableMVAnime4K), Key::enableMVAnime4K); v && *v != enableMVAnime4K)
+  if (auto v = audioStoreBool(audioStoreText(rows, AKey::enableMVAnime4K), AKey::enableMVAnime4K); v && *v != enableMVAnime4K)
     setEnableMVAnime4K(*v);
-  if (auto v = audioStoreCode(text(Key::audioGainSendBehavior), Key::audioGainSendBehavior,
+  if (auto v = audioStoreCode(audioStoreText(rows, AKey::audioGainSendBehavior), AKey::audioGainSendBehavior,
                               &MyAudioGainSendBehavior_c::toEnum))
     setAudioGainSendBehavior(*v);
-  if (auto v = audioStoreCode(text(Key::audioGainSendType), Key::audioGainSendType, &MyAudioGainSendType_c::toEnum))
+  if (auto v = audioStoreCode(audioStoreText(rows, AKey::audioGainSendType), AKey::audioGainSendType, &MyAudioGainSendType_c::toEnum))
     setAudioGainSendType(*v);
-  if (auto t = text(Key::videoConfig)) videoConfig = TnrVideoConfig_c::fromJsonStr(*t, mylog());
-  if (auto v = audioStoreBool(text(Key::enableDeviceInterruption), Key::enableDeviceInterruption);
+  if (auto t = audioStoreText(rows, AKey::videoConfig)) videoConfig = TnrVideoConfig_c::fromJsonStr(*t, mylog());
+  if (auto v = audioStoreBool(audioStoreText(rows, AKey::enableDeviceInterruption), AKey::enableDeviceInterruption);
       v && *v != enableDeviceInterruption)
     setEnableDeviceInterruption(*v);
 
@@ -299,7 +298,7 @@ void AudioStore::setEnableLoudnessEnhancer(std::optional<bool> v) {
   if (player_) player_->enableLoudnessEnhancer = on;
   update();
   if (auto* mk = playerMk()) audioStoreDetached(mk->setEnableLoudnessEnhancer(on), "replaygain");
-  writeBool(Key::enableLoudnessEnhancer, on, false);
+  writeBool(AKey::enableLoudnessEnhancer, on, false);
 }
 
 void AudioStore::setEnableAudioExclusive(std::optional<bool> v) {
@@ -307,13 +306,13 @@ void AudioStore::setEnableAudioExclusive(std::optional<bool> v) {
   if (player_) player_->enableAudioExclusive = on;
   update();
   if (auto* mk = playerMk()) audioStoreDetached(mk->setEnableAudioExclusive(on), "audio-exclusive");
-  writeBool(Key::enableAudioExclusive, on, false);
+  writeBool(AKey::enableAudioExclusive, on, false);
 }
 
 QCoro::Task<void> AudioStore::setEnableEqualizer(bool v, bool doInitEQ) {
   enableEqualizer = v;
   update();
-  writeBool(Key::enableEqualizer, v, false);
+  writeBool(AKey::enableEqualizer, v, false);
   if (doInitEQ) {
     auto t = initEQ();
     co_await t;
@@ -341,14 +340,14 @@ void AudioStore::setMpvProperty_hwdec(const QString& mode) {
   mpvProperty_hwdec = hwdecModes().contains(mode) ? mode : QStringLiteral("no");
   update();
   setMpv(QStringLiteral("hwdec"), mpvProperty_hwdec);
-  writeSetting(Key::mpvProperty_hwdec, TnrSingleValue(mpvProperty_hwdec), std::nullopt);
+  writeSetting(AKey::mpvProperty_hwdec, TnrSingleValue(mpvProperty_hwdec), std::nullopt);
 }
 
 void AudioStore::setMpvProperty_audioSamplerate(int rate) {
   mpvProperty_audioSamplerate = audioSamplerates().contains(rate) ? rate : 0;
   update();
   setMpv(QStringLiteral("audio-samplerate"), QString::number(mpvProperty_audioSamplerate));
-  writeSetting(Key::mpvProperty_audioSamplerate, TnrSingleValue(mpvProperty_audioSamplerate), std::nullopt);
+  writeSetting(AKey::mpvProperty_audioSamplerate, TnrSingleValue(mpvProperty_audioSamplerate), std::nullopt);
 }
 
 void AudioStore::setMpvProperty_AudioPitchCorrection(std::optional<bool> v) {
@@ -356,38 +355,38 @@ void AudioStore::setMpvProperty_AudioPitchCorrection(std::optional<bool> v) {
   update();
   setMpv(QStringLiteral("audio-pitch-correction"),
          mpvProperty_AudioPitchCorrection ? QStringLiteral("yes") : QStringLiteral("no"));
-  writeBool(Key::mpvProperty_AudioPitchCorrection, mpvProperty_AudioPitchCorrection, std::nullopt);
+  writeBool(AKey::mpvProperty_AudioPitchCorrection, mpvProperty_AudioPitchCorrection, std::nullopt);
 }
 
 void AudioStore::setForwordRewindStep(double step) {
   // A step that is not a number would make every seek button jump nowhere.
   if (!std::isfinite(step)) {
-    mylog().severe("设置值无效", {QString::number(Key::forwordRewindStep), QString::number(step)});
+    mylog().severe("设置值无效", {QString::number(AKey::forwordRewindStep), QString::number(step)});
     return;
   }
   forwordRewindStep = step < 0 ? 0.0 : step;
   update();
-  writeSetting(Key::forwordRewindStep, TnrSingleValue(forwordRewindStep), TnrSingleValue(5.0));
+  writeSetting(AKey::forwordRewindStep, TnrSingleValue(forwordRewindStep), TnrSingleValue(5.0));
 }
 
 void AudioStore::setAutoFullScreen(MyAutoFullScreen_e v) {
   autoFullScreen = v;
   update();
-  writeSetting(Key::autoFullScreen, TnrSingleValue(MyAutoFullScreen_c::toCode(v)),
+  writeSetting(AKey::autoFullScreen, TnrSingleValue(MyAutoFullScreen_c::toCode(v)),
                TnrSingleValue(MyAutoFullScreen_c::toCode(MyAutoFullScreen_e::WhenFullScreen)));
 }
 
 void AudioStore::setEnableAutoBiliMV(std::optional<bool> v) {
   enableAutoBiliMV = v.value_or(!enableAutoBiliMV);
   update();
-  writeBool(Key::enableAutoBiliMV, enableAutoBiliMV, false);
+  writeBool(AKey::enableAutoBiliMV, enableAutoBiliMV, false);
 }
 
 void AudioStore::setEnableMVAnime4K(std::optional<bool> v) {
   enableMVAnime4K = v.value_or(!enableMVAnime4K);
   update();
   setMVAnime4KMode(enableMVAnime4K ? QStringLiteral("low4") : QStringLiteral("no"));
-  writeBool(Key::enableMVAnime4K, enableMVAnime4K, false);
+  writeBool(AKey::enableMVAnime4K, enableMVAnime4K, false);
 }
 
 void AudioStore::setMVAnime4KMode(const QString& mode) {
@@ -406,7 +405,7 @@ void AudioStore::setMVAnime4KMode(const QString& mode) {
 void AudioStore::setAudioGainSendBehavior(MyAudioGainSendBehavior_e v) {
   audioGainSendBehavior = v;
   update();
-  writeSetting(Key::audioGainSendBehavior, TnrSingleValue(MyAudioGainSendBehavior_c::toCode(v)),
+  writeSetting(AKey::audioGainSendBehavior, TnrSingleValue(MyAudioGainSendBehavior_c::toCode(v)),
                TnrSingleValue(MyAudioGainSendBehavior_c::toCode(MyAudioGainSendBehavior_e::SendAndCheck)));
 }
 
@@ -420,25 +419,25 @@ void AudioStore::setAudioGainSendType(MyAudioGainSendType_e v) {
     }(player_);
     audioStoreDetached(std::move(t), "audio session");
   }
-  writeSetting(Key::audioGainSendType, TnrSingleValue(MyAudioGainSendType_c::toCode(v)),
+  writeSetting(AKey::audioGainSendType, TnrSingleValue(MyAudioGainSendType_c::toCode(v)),
                TnrSingleValue(MyAudioGainSendType_c::toCode(MyAudioGainSendType_e::Music)));
 }
 
 void AudioStore::setEnableDeviceInterruption(std::optional<bool> v) {
   enableDeviceInterruption = v.value_or(!enableDeviceInterruption);
   update();
-  writeBool(Key::enableDeviceInterruption, enableDeviceInterruption, true);
+  writeBool(AKey::enableDeviceInterruption, enableDeviceInterruption, true);
 }
 
 void AudioStore::saveVideoConfig() {
   update();
-  writeSetting(Key::videoConfig, TnrSingleValue(videoConfig.toJsonStr()), std::nullopt);
+  writeSetting(AKey::videoConfig, TnrSingleValue(videoConfig.toJsonStr()), std::nullopt);
 }
 
 void AudioStore::setEnableVideo() {
   enableVideo = !enableVideo;
   update();
-  writeBool(Key::enableVideo, enableVideo, false);
+  writeBool(AKey::enableVideo, enableVideo, false);
 }
 
 QCoro::Task<void> AudioStore::setAudioEffect(std::optional<int> effect, bool doTip, bool reset_pitch) {
@@ -465,7 +464,7 @@ QCoro::Task<void> AudioStore::setAudioEffect(std::optional<int> effect, bool doT
   update();
   std::optional<TnrSingleValue> value;
   if (effect) value = TnrSingleValue(*effect);
-  writeSetting(Key::audioEffect, value, std::nullopt);
+  writeSetting(AKey::audioEffect, value, std::nullopt);
 }
 
 // ---- equalizer, first play, saved position, device changes ----
@@ -476,7 +475,7 @@ QCoro::Task<void> AudioStore::initEQ(bool doSetWhenEmpty) {
     co_return;
   }
   if (!TnrDataBase::singletion) co_return;
-  auto t = TnrDataBase::singletion->get(Key::eqList);
+  auto t = TnrDataBase::singletion->get(AKey::eqList);
   auto row = co_await t;
   if (!row || !row->info.data) co_return;
   auto bands = MyEQConfigItem_c::listFromJsonStr(*row->info.data, mylog());
@@ -501,10 +500,10 @@ QCoro::Task<void> AudioStore::initCurrent(bool restore) {
   if (isInitCurrent) co_return;
   isInitCurrent = true;
   if (restore && player_ && TnrDataBase::singletion) {
-    auto t = TnrDataBase::singletion->get(Key::current);
+    auto t = TnrDataBase::singletion->get(AKey::current);
     auto row = co_await t;
     if (row && row->info.data && !row->info.data->isEmpty()) {
-      if (auto ms = audioStoreInt(row->info.data, Key::current)) {
+      if (auto ms = audioStoreInt(row->info.data, AKey::current)) {
         auto s = player_->setCurrent(std::chrono::duration_cast<TnrDuration>(std::chrono::milliseconds(*ms)));
         co_await s;
       }
@@ -514,7 +513,7 @@ QCoro::Task<void> AudioStore::initCurrent(bool restore) {
   auto saver = player_->currentEvent.addListener(
       [this](const TnrDuration& p, std::optional<bool>) {
         const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(p).count();
-        writeSetting(Key::current, TnrSingleValue(ms), std::nullopt);
+        writeSetting(AKey::current, TnrSingleValue(ms), std::nullopt);
       },
       {}, false);
   playerUnsubscribers_.push_back([saver] { saver->dispose(); });

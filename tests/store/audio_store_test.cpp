@@ -2,6 +2,7 @@
 // each setter stores, defaults as absence, the restore at start, bad rows.
 #include "store/audio_store.h"
 
+#include "player/my_player_media_kit.h"
 #include "store/audio_store_keys.h"
 #include "store_test_env.h"
 #include "support/log_capture.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-namespace Key = AudioStoreKey;
+namespace AKey = AudioStoreKey;
 
 class AudioStoreValuesTest : public tnrstoretest::StoreDbTest {
 protected:
@@ -45,9 +46,11 @@ TEST_F(AudioStoreValuesTest, FreshStartKeepsDefaultsAndWritesOnlyTheDecodingMode
   EXPECT_EQ(s->mpvProperty_hwdec, QString("auto-safe"));
   EXPECT_EQ(s->mpvProperty_audioSamplerate, 0);
   EXPECT_TRUE(s->mpvProperty_AudioPitchCorrection);
-  EXPECT_EQ(stored(Key::mpvProperty_hwdec), QString("auto-safe"));
-  for (const auto& e : Key::table())
-    if (e.key != Key::mpvProperty_hwdec) EXPECT_FALSE(row(e.key)) << e.name;
+  EXPECT_EQ(stored(AKey::mpvProperty_hwdec), QString("auto-safe"));
+  for (const auto& e : AKey::table()) {
+    if (e.key == AKey::mpvProperty_hwdec) continue;
+    EXPECT_FALSE(row(e.key)) << e.name;
+  }
 }
 
 TEST_F(AudioStoreValuesTest, SettersStoreValuesAndDefaultsAsAbsence) {
@@ -59,61 +62,61 @@ TEST_F(AudioStoreValuesTest, SettersStoreValuesAndDefaultsAsAbsence) {
     std::optional<QString> want;  // none: the row is absent
   };
   const Case cases[] = {
-      {"step 2.5", [](AudioStore& a) { a.setForwordRewindStep(2.5); }, Key::forwordRewindStep, "2.5"},
-      {"step -2 is 0", [](AudioStore& a) { a.setForwordRewindStep(-2); }, Key::forwordRewindStep, "0.0"},
-      {"step 5", [](AudioStore& a) { a.setForwordRewindStep(5); }, Key::forwordRewindStep, std::nullopt},
-      {"full screen never", [](AudioStore& a) { a.setAutoFullScreen(MyAutoFullScreen_e::Never); }, Key::autoFullScreen,
+      {"step 2.5", [](AudioStore& a) { a.setForwordRewindStep(2.5); }, AKey::forwordRewindStep, "2.5"},
+      {"step -2 is 0", [](AudioStore& a) { a.setForwordRewindStep(-2); }, AKey::forwordRewindStep, "0.0"},
+      {"step 5", [](AudioStore& a) { a.setForwordRewindStep(5); }, AKey::forwordRewindStep, std::nullopt},
+      {"full screen never", [](AudioStore& a) { a.setAutoFullScreen(MyAutoFullScreen_e::Never); }, AKey::autoFullScreen,
        "1"},
       {"full screen default", [](AudioStore& a) { a.setAutoFullScreen(MyAutoFullScreen_e::WhenFullScreen); },
-       Key::autoFullScreen, std::nullopt},
-      {"bili mv on", [](AudioStore& a) { a.setEnableAutoBiliMV(); }, Key::enableAutoBiliMV, "true"},
-      {"bili mv off", [](AudioStore& a) { a.setEnableAutoBiliMV(); }, Key::enableAutoBiliMV, std::nullopt},
-      {"anime4k on", [](AudioStore& a) { a.setEnableMVAnime4K(true); }, Key::enableMVAnime4K, "true"},
+       AKey::autoFullScreen, std::nullopt},
+      {"bili mv on", [](AudioStore& a) { a.setEnableAutoBiliMV(); }, AKey::enableAutoBiliMV, "true"},
+      {"bili mv off", [](AudioStore& a) { a.setEnableAutoBiliMV(); }, AKey::enableAutoBiliMV, std::nullopt},
+      {"anime4k on", [](AudioStore& a) { a.setEnableMVAnime4K(true); }, AKey::enableMVAnime4K, "true"},
       {"gain send", [](AudioStore& a) { a.setAudioGainSendBehavior(MyAudioGainSendBehavior_e::Send); },
-       Key::audioGainSendBehavior, "2"},
+       AKey::audioGainSendBehavior, "2"},
       {"gain type call", [](AudioStore& a) { a.setAudioGainSendType(MyAudioGainSendType_e::Call); },
-       Key::audioGainSendType, "3"},
+       AKey::audioGainSendType, "3"},
       {"gain type music", [](AudioStore& a) { a.setAudioGainSendType(MyAudioGainSendType_e::Music); },
-       Key::audioGainSendType, std::nullopt},
-      {"interruption off", [](AudioStore& a) { a.setEnableDeviceInterruption(); }, Key::enableDeviceInterruption,
+       AKey::audioGainSendType, std::nullopt},
+      {"interruption off", [](AudioStore& a) { a.setEnableDeviceInterruption(); }, AKey::enableDeviceInterruption,
        "false"},
-      {"interruption on", [](AudioStore& a) { a.setEnableDeviceInterruption(true); }, Key::enableDeviceInterruption,
+      {"interruption on", [](AudioStore& a) { a.setEnableDeviceInterruption(true); }, AKey::enableDeviceInterruption,
        std::nullopt},
-      {"hwdec auto", [](AudioStore& a) { a.setMpvProperty_hwdec("auto"); }, Key::mpvProperty_hwdec, "auto"},
-      {"hwdec unknown is no", [](AudioStore& a) { a.setMpvProperty_hwdec("vaapi; rm"); }, Key::mpvProperty_hwdec,
+      {"hwdec auto", [](AudioStore& a) { a.setMpvProperty_hwdec("auto"); }, AKey::mpvProperty_hwdec, "auto"},
+      {"hwdec unknown is no", [](AudioStore& a) { a.setMpvProperty_hwdec("vaapi; rm"); }, AKey::mpvProperty_hwdec,
        "no"},
       {"rate 48000", [](AudioStore& a) { a.setMpvProperty_audioSamplerate(48000); },
-       Key::mpvProperty_audioSamplerate, "48000"},
+       AKey::mpvProperty_audioSamplerate, "48000"},
       {"rate 22050 is 0", [](AudioStore& a) { a.setMpvProperty_audioSamplerate(22050); },
-       Key::mpvProperty_audioSamplerate, "0"},
+       AKey::mpvProperty_audioSamplerate, "0"},
       {"pitch correction off", [](AudioStore& a) { a.setMpvProperty_AudioPitchCorrection(); },
-       Key::mpvProperty_AudioPitchCorrection, "false"},
+       AKey::mpvProperty_AudioPitchCorrection, "false"},
       {"pitch correction on", [](AudioStore& a) { a.setMpvProperty_AudioPitchCorrection(); },
-       Key::mpvProperty_AudioPitchCorrection, "true"},
-      {"replay gain on", [](AudioStore& a) { a.setEnableLoudnessEnhancer(); }, Key::enableLoudnessEnhancer, "true"},
-      {"exclusive on", [](AudioStore& a) { a.setEnableAudioExclusive(true); }, Key::enableAudioExclusive, "true"},
-      {"exclusive off", [](AudioStore& a) { a.setEnableAudioExclusive(false); }, Key::enableAudioExclusive,
+       AKey::mpvProperty_AudioPitchCorrection, "true"},
+      {"replay gain on", [](AudioStore& a) { a.setEnableLoudnessEnhancer(); }, AKey::enableLoudnessEnhancer, "true"},
+      {"exclusive on", [](AudioStore& a) { a.setEnableAudioExclusive(true); }, AKey::enableAudioExclusive, "true"},
+      {"exclusive off", [](AudioStore& a) { a.setEnableAudioExclusive(false); }, AKey::enableAudioExclusive,
        std::nullopt},
-      {"video toggled", [](AudioStore& a) { a.setEnableVideo(); }, Key::enableVideo, "true"},
-      {"video toggled back", [](AudioStore& a) { a.setEnableVideo(); }, Key::enableVideo, std::nullopt},
+      {"video toggled", [](AudioStore& a) { a.setEnableVideo(); }, AKey::enableVideo, "true"},
+      {"video toggled back", [](AudioStore& a) { a.setEnableVideo(); }, AKey::enableVideo, std::nullopt},
       {"video fit cover",
        [](AudioStore& a) {
          a.videoConfig.fit = MyBoxFit_e::cover;
          a.saveVideoConfig();
        },
-       Key::videoConfig, R"({"fit":1})"},
+       AKey::videoConfig, R"({"fit":1})"},
       {"video fit unset",
        [](AudioStore& a) {
          a.videoConfig.fit.reset();
          a.saveVideoConfig();
        },
-       Key::videoConfig, "{}"},
-      {"effect 2", [](AudioStore& a) { tnrtest::runTask(a.setAudioEffect(2)); }, Key::audioEffect, "2"},
-      {"effect none", [](AudioStore& a) { tnrtest::runTask(a.setAudioEffect(std::nullopt)); }, Key::audioEffect,
+       AKey::videoConfig, "{}"},
+      {"effect 2", [](AudioStore& a) { tnrtest::runTask(a.setAudioEffect(2)); }, AKey::audioEffect, "2"},
+      {"effect none", [](AudioStore& a) { tnrtest::runTask(a.setAudioEffect(std::nullopt)); }, AKey::audioEffect,
        std::nullopt},
-      {"equalizer on", [](AudioStore& a) { tnrtest::runTask(a.setEnableEqualizer(true)); }, Key::enableEqualizer,
+      {"equalizer on", [](AudioStore& a) { tnrtest::runTask(a.setEnableEqualizer(true)); }, AKey::enableEqualizer,
        "true"},
-      {"equalizer off", [](AudioStore& a) { tnrtest::runTask(a.setEnableEqualizer(false)); }, Key::enableEqualizer,
+      {"equalizer off", [](AudioStore& a) { tnrtest::runTask(a.setEnableEqualizer(false)); }, AKey::enableEqualizer,
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -165,17 +168,17 @@ TEST_F(AudioStoreValuesTest, BadStoredValuesAreLoggedAndKeepTheirDefaultWithoutL
     const char* prefix;
   };
   const Case bad[] = {
-      {Key::forwordRewindStep, "fast", "设置值无效"},   {Key::forwordRewindStep, "nan", "设置值无效"},
-      {Key::autoFullScreen, "9", "设置值无效"},         {Key::autoFullScreen, "x", "设置值无效"},
-      {Key::enableAutoBiliMV, "yes", "设置值无效"},     {Key::enableDeviceInterruption, "0", "设置值无效"},
-      {Key::audioGainSendType, "7", "设置值无效"},      {Key::audioGainSendBehavior, "-1", "设置值无效"},
-      {Key::mpvProperty_audioSamplerate, "4.8e4", "设置值无效"},
-      {Key::enableEqualizer, "TRUE", "设置值无效"},     {Key::videoConfig, "{\"fit\":", "Json 解析失败"},
+      {AKey::forwordRewindStep, "fast", "设置值无效"},   {AKey::forwordRewindStep, "nan", "设置值无效"},
+      {AKey::autoFullScreen, "9", "设置值无效"},         {AKey::autoFullScreen, "x", "设置值无效"},
+      {AKey::enableAutoBiliMV, "yes", "设置值无效"},     {AKey::enableDeviceInterruption, "0", "设置值无效"},
+      {AKey::audioGainSendType, "7", "设置值无效"},      {AKey::audioGainSendBehavior, "-1", "设置值无效"},
+      {AKey::mpvProperty_audioSamplerate, "4.8e4", "设置值无效"},
+      {AKey::enableEqualizer, "TRUE", "设置值无效"},     {AKey::videoConfig, "{\"fit\":", "Json 解析失败"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.text);
     put(c.key, c.text);
-    put(Key::mpvProperty_AudioPitchCorrection, "false");  // a good row beside the bad one
+    put(AKey::mpvProperty_AudioPitchCorrection, "false");  // a good row beside the bad one
     tnrtest::LogCapture logs;
     auto s = start();
     EXPECT_EQ(logs.countPrefix(c.prefix, "AudioStore"), 1);
@@ -201,7 +204,7 @@ TEST_F(AudioStoreValuesTest, EffectCodesOutsideTheTableAreRefused) {
   for (int code : {0, 6, -1}) tnrtest::runTask(s->setAudioEffect(code));
   EXPECT_EQ(logs.countPrefix("音效代码无效", "AudioStore"), 3);
   EXPECT_EQ(s->audioEffect, 3);
-  EXPECT_EQ(stored(Key::audioEffect), QString("3"));
+  EXPECT_EQ(stored(AKey::audioEffect), QString("3"));
 }
 
 TEST_F(AudioStoreValuesTest, EnableVideoIsReadOnceWhenThePlayerIsCreated) {
@@ -214,7 +217,7 @@ TEST_F(AudioStoreValuesTest, EnableVideoIsReadOnceWhenThePlayerIsCreated) {
   EXPECT_TRUE(AudioStore::enableVideo);
   EXPECT_TRUE(player->enableVideo);
 
-  put(Key::enableVideo, "maybe");
+  put(AKey::enableVideo, "maybe");
   tnrtest::LogCapture logs;
   auto other = tnrtest::runTask(AudioStore::initAudioUseLib());
   EXPECT_FALSE(other->enableVideo);
@@ -310,12 +313,12 @@ TEST_F(AudioStoreCoverTest, AnimationsFollowThePlayState) {
   EXPECT_NEAR(wave->value(), 0.4, 1e-9);
 
   s.ctrlAnimation(TnrPlayState_e::Pause);
-  EventvekClock_c::advance(650ms);
+  EventvekClock_c::advance(656ms);  // frames are 16 ms apart
   EXPECT_EQ(wave->value(), 0.0);
   EXPECT_GT(rect->value(), 0.0);
-  EventvekClock_c::advance(50ms);
+  EventvekClock_c::advance(48ms);
   EXPECT_EQ(rect->value(), 0.0);
-  EventvekClock_c::advance(1300ms);
+  EventvekClock_c::advance(1296ms);
   EXPECT_EQ(circle->value(), 1.0);  // the nearer end of 0.8
   EXPECT_FALSE(circle->isAnimating());
 }
