@@ -390,16 +390,8 @@ void AudioStore::setEnableMVAnime4K(std::optional<bool> v) {
 }
 
 void AudioStore::setMVAnime4KMode(const QString& mode) {
-  auto* mk = playerMk();
-  if (!mk) return;
-  QString applied = enableMVAnime4K ? mode : QString();
-  if (!applied.isEmpty() && !MyMpvProperty_Anime4K_c::toContent(applied).isEmpty() &&
-      !MyMpvProperty_Anime4K_c::availableModes(MyMpvProperty_Anime4K_c::shaderFolder()).contains(applied)) {
-    // Shaders that are not installed would only make the video output fail.
-    mylog().warning("超分着色器未安装", {applied, MyMpvProperty_Anime4K_c::shaderFolder()});
-    applied.clear();
-  }
-  audioStoreDetached(mk->setVideoAnime4KMode(applied), "glsl-shaders");
+  // The adapter leaves the shaders off when a mode's files are not installed.
+  if (auto* mk = playerMk()) audioStoreDetached(mk->setVideoAnime4KMode(enableMVAnime4K ? mode : QString()), "glsl-shaders");
 }
 
 void AudioStore::setAudioGainSendBehavior(MyAudioGainSendBehavior_e v) {

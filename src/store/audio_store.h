@@ -106,7 +106,6 @@ public:
   void setEnableAutoBiliMV(std::optional<bool> v = std::nullopt);
   void setEnableMVAnime4K(std::optional<bool> v = std::nullopt);
   // The adapter's shader mode: `mode` while Anime4K is on, the empty text while off.
-  // A mode whose shader files are not installed is not applied (logged).
   void setMVAnime4KMode(const QString& mode);
   void setAudioGainSendBehavior(MyAudioGainSendBehavior_e v);
   void setAudioGainSendType(MyAudioGainSendType_e v);
