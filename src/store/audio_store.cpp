@@ -4,6 +4,7 @@
 #include "player/my_media_player.h"
 #include "player/my_player_media_kit.h"
 #include "store/audio_store_keys.h"
+#include "store/setting_store.h"
 #include "util/tnr_parse.h"
 
 #include <algorithm>
@@ -98,7 +99,20 @@ TnrEqBands audioStoreEngineBands(const QList<MyEQConfigItem_c>& bands) {
 // ---- registration, construction ----
 
 AudioStore* AudioStore::to() { return audioStoreInstance(); }
-void AudioStore::registerInstance(AudioStore* s) { audioStoreInstance() = s; }
+void AudioStore::registerInstance(AudioStore* s) {
+  audioStoreInstance() = s;
+  // The settings store switches the cover effects off through the registered store.
+  auto& h = SettingStore::hooks();
+  if (!s) {
+    h.disposeWaveController = nullptr;
+    h.disposeRectRotationController = nullptr;
+    h.disposeCircleRotationController = nullptr;
+    return;
+  }
+  h.disposeWaveController = [s] { s->disposeWaveController(); };
+  h.disposeRectRotationController = [s] { s->disposeRectRotationController(); };
+  h.disposeCircleRotationController = [s] { s->disposeCircleRotationController(); };
+}
 
 const Loggervek& AudioStore::mylog() {
   static const Loggervek log("AudioStore");
@@ -337,13 +351,20 @@ const QList<int>& AudioStore::audioSamplerates() {
 }
 
 void AudioStore::setMpvProperty_hwdec(const QString& mode) {
-  mpvProperty_hwdec = hwdecModes().contains(mode) ? mode : QStringLiteral("no");
+  if (!hwdecModes().contains(mode)) {
+    mylog().severe("设置值无效", {QString::number(AKey::mpvProperty_hwdec), mode});
+    mpvProperty_hwdec = QStringLiteral("no");
+  } else {
+    mpvProperty_hwdec = mode;
+  }
   update();
   setMpv(QStringLiteral("hwdec"), mpvProperty_hwdec);
   writeSetting(AKey::mpvProperty_hwdec, TnrSingleValue(mpvProperty_hwdec), std::nullopt);
 }
 
 void AudioStore::setMpvProperty_audioSamplerate(int rate) {
+  if (!audioSamplerates().contains(rate))
+    mylog().severe("设置值无效", {QString::number(AKey::mpvProperty_audioSamplerate), QString::number(rate)});
   mpvProperty_audioSamplerate = audioSamplerates().contains(rate) ? rate : 0;
   update();
   setMpv(QStringLiteral("audio-samplerate"), QString::number(mpvProperty_audioSamplerate));

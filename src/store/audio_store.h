@@ -41,7 +41,8 @@ class MyPlayerMediaKit_c;
 class AudioStore : public MyStore {
   Q_OBJECT
 public:
-  // The registered store (set by the start-up registration).
+  // The registered store (set by the start-up registration). Registering also
+  // gives the settings store the disposers of the cover controllers; none clears them.
   static AudioStore* to();
   static void registerInstance(AudioStore* s);
   // The "AudioStore" logger, shared with the player.
@@ -126,7 +127,7 @@ public:
   // Pauses the player on a later change of the output device or device list.
   void initAudioFocusEvent();
 
-  // Accepted values of the checked setters.
+  // Accepted values of the checked setters; another value is logged and replaced by "no" / 0.
   static const QStringList& hwdecModes();
   static const QList<int>& audioSamplerates();
 

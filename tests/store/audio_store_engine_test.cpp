@@ -137,7 +137,7 @@ TEST_F(AudioStoreEngineTest, BadSpeedVolumeAndPitchRowsLeaveTheEngineAlone) {
   put(EKey::mpvProperty_audioSamplerate, "22050");
   tnrtest::LogCapture logs;
   start();
-  EXPECT_EQ(logs.countPrefix("设置值无效", "AudioStore"), 3);
+  EXPECT_EQ(logs.countPrefix("设置值无效", "AudioStore"), 4);
   EXPECT_TRUE(engineHas("audio-samplerate", 0));
   EXPECT_EQ(stored(EKey::mpvProperty_audioSamplerate), QString("0"));  // the replacement is saved
   EXPECT_TRUE(engineHas("speed", 1.0));

@@ -4,6 +4,7 @@
 
 #include "player/my_player_media_kit.h"
 #include "store/audio_store_keys.h"
+#include "store/setting_store.h"
 #include "store_test_env.h"
 #include "support/log_capture.h"
 #include "support/recording_ui_port.h"
@@ -293,6 +294,26 @@ TEST_F(AudioStoreCoverTest, ControllersAreSharedUntilDisposedAndComeBackFresh) {
   EXPECT_TRUE(circle->isDisposed());
   EXPECT_TRUE(fresh->isDisposed());
   EXPECT_FALSE(mesh->isDisposed());
+}
+
+TEST_F(AudioStoreCoverTest, SwitchingTheCoverEffectsOffDisposesTheirControllers) {
+  AudioStore s(nullptr);
+  AudioStore::registerInstance(&s);
+  SettingStore settings;
+  auto wave = s.initWaveController();
+  auto rect = s.initRectRotationController();
+  auto circle = s.initCircleRotationController();
+  settings.setEnable_icon_wave(false, false);
+  EXPECT_TRUE(wave->isDisposed());
+  EXPECT_TRUE(rect->isDisposed());
+  EXPECT_FALSE(circle->isDisposed());
+  settings.setEnable_icon_rotate(false, false);
+  EXPECT_TRUE(circle->isDisposed());
+  // Switched on again, the views get fresh controllers from the start.
+  EXPECT_EQ(s.initWaveController()->value(), 0.0);
+  EXPECT_FALSE(s.initWaveController()->isDisposed());
+  AudioStore::registerInstance(nullptr);
+  EXPECT_FALSE(SettingStore::hooks().disposeWaveController);
 }
 
 TEST_F(AudioStoreCoverTest, AnimationsFollowThePlayState) {
