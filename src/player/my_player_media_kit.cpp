@@ -191,6 +191,9 @@ bool MyPlayerMediaKit_c::initPlayer(const TnrMpvClient_c::Options& extraPreInit)
       {"demuxer-max-bytes", "33554432"},
       {"demuxer-max-back-bytes", "33554432"},
       {"demuxer-lavf-o", "seg_max_retry=5,strict=experimental"},
+      // The engine's web-page extractor would run an outside program on every
+      // address that fails to open; sources are resolved by the program itself.
+      {"ytdl", "no"},
   };
   for (const auto& o : extraPreInit) pre.push_back(o);
   const TnrMpvClient_c::Options post{
@@ -220,6 +223,16 @@ bool MyPlayerMediaKit_c::initPlayer(const TnrMpvClient_c::Options& extraPreInit)
       {"sub-visibility", "no"},
       {"secondary-sub-visibility", "no"},
   };
+  // The on-disk cache needs a folder; ours, user-only.
+  QString cacheDir;
+  try {
+    cacheDir = TnrPaths::cacheBaseDirectory() + QStringLiteral("/tunaria/mpv");
+    TnrPaths::ensurePrivateFolder(cacheDir);
+  } catch (const std::exception& e) {
+    log().warning("播放缓存目录创建失败", {QString::fromUtf8(e.what())});
+    cacheDir.clear();
+  }
+  if (!cacheDir.isEmpty()) pre.push_back({"cache-dir", cacheDir.toUtf8()});
   auto client = std::make_unique<TnrMpvClient_c>(this);
   if (!client->create(pre, post)) return false;
   _mkPlayer = std::move(client);
@@ -244,6 +257,7 @@ void MyPlayerMediaKit_c::wireEngine() {
   connect(c, &TnrMpvClient_c::propertyChanged, this, &MyPlayerMediaKit_c::onProperty);
   connect(c, &TnrMpvClient_c::logMessage, this, &MyPlayerMediaKit_c::onLog);
   connect(c, &TnrMpvClient_c::startFile, this, [this] {
+    loadPending_ = false;
     fileLoading_ = true;
     fileOpen_ = false;
     setBuffering();
@@ -274,7 +288,7 @@ void MyPlayerMediaKit_c::wireEngine() {
   for (const auto& [name, format] : observed) c->observe(name, format);
 }
 
-void MyPlayerMediaKit_c::setBuffering() { isLoading.notify(fileLoading_ || pausedForCache_); }
+void MyPlayerMediaKit_c::setBuffering() { isLoading.notify(loadPending_ || fileLoading_ || pausedForCache_); }
 
 // ---- engine facts ----
 
@@ -435,7 +449,8 @@ void MyPlayerMediaKit_c::loadMedium(const Medium& m, const std::optional<QString
   if (!m.headers.isEmpty()) c->setPropertyNode("http-header-fields", headers);
   // A list value, so the ":" of an address is not taken for a path separator.
   if (audioFile) c->setPropertyNode("audio-files", Json::array({audioFile->toStdString()}));
-  c->command({"loadfile", m.url.toUtf8(), "replace"});
+  // Loading from now on: the engine's start-of-file event comes later.
+  loadPending_ = c->command({"loadfile", m.url.toUtf8(), "replace"}) >= 0;
   lastOpen_ = OpenInfo{m.url, m.headers, m.isNetwork, QString::fromStdString(lavf.dump())};
 }
 
@@ -476,7 +491,7 @@ bool MyPlayerMediaKit_c::isLocalType(MySrcType_e t) {
 
 // ---- primitives ----
 
-QCoro::Task<bool> MyPlayerMediaKit_c::isReadyPlay() { co_return !fileLoading_ && !pausedForCache_; }
+QCoro::Task<bool> MyPlayerMediaKit_c::isReadyPlay() { co_return !loadPending_ && !fileLoading_ && !pausedForCache_; }
 
 QCoro::Task<void> MyPlayerMediaKit_c::_doPlay() {
   if (_mkPlayer) _mkPlayer->setPropertyFlag("pause", false);

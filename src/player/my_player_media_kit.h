@@ -141,6 +141,7 @@ private:
   OpenInfo lastOpen_;
   static bool isLocalType(MySrcType_e t);
 
+  bool loadPending_ = false;
   bool fileLoading_ = false;
   bool fileOpen_ = false;
   bool pausedForCache_ = false;
