@@ -150,6 +150,7 @@ AudioStore::~AudioStore() {
     p.hasAudioEffect = nullptr;
     p.clearAudioEffect = nullptr;
     p.audioStoreUpdate = nullptr;
+    p.enableAutoBiliVideo = nullptr;
   }
 }
 
@@ -183,6 +184,7 @@ void AudioStore::onInit() {
     p.hasAudioEffect = [this] { return audioEffect.has_value(); };
     p.clearAudioEffect = [this] { return setAudioEffect(std::nullopt, false, false); };
     p.audioStoreUpdate = [this](const QStringList& ids) { update(ids); };
+    p.enableAutoBiliVideo = [this] { return enableAutoBiliMV; };
     portsInstalled_ = true;
     auto playing = player_->onPlayingEvent.addListener([this](const Null&, std::optional<bool>) { firstPlayDo(); }, {},
                                                        false);

@@ -252,6 +252,16 @@ TEST_F(AudioStoreEngineTest, SavedPositionIsRestoredWhenTheDurationArrivesAndThe
       5000))
       << engine("time-pos").dump();
 
+  // Playing, the engine's positions reach the row through the throttled stream.
+  tnrtest::runTask(player->play());
+  EXPECT_TRUE(tnrtest::spinUntil(
+      [&] {
+        auto ms = stored(EKey::current);
+        return ms && ms->toLongLong() > 1500;
+      },
+      8000));
+  tnrtest::runTask(player->pause());
+
   player->currentEvent.notify(std::chrono::milliseconds(2750));
   EXPECT_TRUE(tnrtest::spinUntil([&] { return stored(EKey::current) == QString("2750"); }, 5000));
   player->currentEvent.notify(std::chrono::milliseconds(0));
@@ -300,6 +310,22 @@ TEST_F(AudioStoreEngineTest, OutputDeviceChangesPauseOnlyWhileTheSettingIsOn) {
   player->audioDeviceEvent.notify(a);
   player->audioDeviceListEvent.notify(QList<MyAudioDevice_c>{b});
   EXPECT_EQ(pauses, before);
+}
+
+TEST_F(AudioStoreEngineTest, PlayerReadsItsSettingsFromTheStoreAndForgetsItWhenItGoes) {
+  const int playingListeners = player->onPlayingEvent.listenerCount();
+  auto& s = start();
+  ASSERT_TRUE(player->ports.enableAutoBiliVideo && player->ports.audioGainSendBehavior);
+  EXPECT_FALSE(player->ports.enableAutoBiliVideo());
+  s.setEnableAutoBiliMV(true);
+  s.setAudioGainSendBehavior(MyAudioGainSendBehavior_e::Send);
+  EXPECT_TRUE(player->ports.enableAutoBiliVideo());
+  EXPECT_EQ(player->ports.audioGainSendBehavior(), MyAudioGainSendBehavior_e::Send);
+  store.reset();
+  EXPECT_FALSE(player->ports.enableAutoBiliVideo);
+  EXPECT_FALSE(player->ports.initCurrent);
+  EXPECT_EQ(player->onPlayingEvent.listenerCount(), playingListeners);
+  player->onPlayingEvent.notify(Null{});  // nothing left to call
 }
 
 TEST_F(AudioStoreEngineTest, ShadersThatAreNotInstalledStayOffAndCloseDisposesThePlayer) {
