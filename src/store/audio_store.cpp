@@ -138,6 +138,7 @@ AudioStore::AudioStore(MyMediaPlayer_c* player, QObject* parent)
 }
 
 AudioStore::~AudioStore() {
+  if (audioStoreInstance() == this) registerInstance(nullptr);
   for (auto& off : playerUnsubscribers_) off();
   playerUnsubscribers_.clear();
   for (auto* c : {&circleRotationController_, &rectRotationController_, &waveController_, &meshController_})
