@@ -5,6 +5,7 @@
 #include "app/tnr_application.h"
 #include "app/tnr_system_tray.h"
 #include "app/tnr_widget_window_manager.h"
+#include "builder_vek/componets/global/my_kit_root.h"
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/manager/tnr_app_exit.h"
 #include "builder_vek/store/my_global_store_base.h"
@@ -64,7 +65,8 @@ void showErrorScreen(const QString& where, const QString& error, const QString& 
 void installMainServices(MyApp* app) {
   auto* wm = new TnrWidgetWindowManager(app, app);
   TnrWindowManager::install(wm);
-  MyPopup::installUiPort();
+  // Screen adapter, popup layer and the stores' UI port, before any store speaks.
+  MyKitRoot::install(app);
   SettingProcedureSheets::install();
   MsgDrawerView::installOverlayHook();
   TnrGlobalShortcuts_c::install();

@@ -1,7 +1,7 @@
 #include "app/my_app.h"
 
 #include "app/my_app_state.h"
-#include "app/my_overlay_manager.h"
+#include "builder_vek/componets/global/my_overlay_manager.h"
 #include "builder_vek/componets/global/my_navigator_view.h"
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/componets/global/my_text.h"
@@ -38,7 +38,6 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
 MyApp::~MyApp() {
   if (TnrSystemTray::instance().listener() == this) TnrSystemTray::instance().setListener(nullptr);
   if (MyRoute_c::navigator() == navigator_) MyRoute_c::setNavigator(nullptr);
-  if (MyOverlayManager::getState() == overlay_) MyOverlayManager::setRoot(nullptr);
   // Every open lyric overlay closes with the root view.
   if (auto it = MyAppState::hooks().find("TnrBarrageOverlay.close"); it != MyAppState::hooks().end())
     auto t = it->second();
@@ -89,8 +88,8 @@ void MyApp::buildMaterialApp() {
   applyPadding();
   content_->show();
   MyRoute_c::setNavigator(navigator_);
-  MyPopup::setOverlayHost(this);
-  MyOverlayManager::setRoot(overlay_);
+  // The root overlay is the popup host; the shell normally installed it at start.
+  if (!MyPopup::overlayHost()) MyPopup::setOverlayHost(this);
   auto first = navigator_->push("/");
   Q_UNUSED(first);
   // The "ready" callback: a separate task right after the root is first built.
@@ -99,7 +98,6 @@ void MyApp::buildMaterialApp() {
 
 void MyApp::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  MyKitEnv::instance().setWindowSize(QSizeF(size()));
   applyPadding();
 }
 

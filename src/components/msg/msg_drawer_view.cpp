@@ -1,6 +1,6 @@
 #include "components/msg/msg_drawer_view.h"
 
-#include "app/my_overlay_manager.h"
+#include "builder_vek/componets/global/my_overlay_manager.h"
 #include "builder_vek/componets/global/my_btn.h"
 #include "builder_vek/componets/global/my_screen.h"
 #include "builder_vek/componets/global/my_svg.h"
@@ -95,6 +95,7 @@ void MsgDrawerView::rebuild() {
       blurred_ = blurImage(parentWidget()->grab().toImage(), 5);
     }
     open_ = true;
+    clearMask();
     setGeometry(parentWidget()->rect());
     buildPanel();
     show();
@@ -103,7 +104,10 @@ void MsgDrawerView::rebuild() {
     open_ = false;
     delete panel_;
     panel_ = nullptr;
-    if (!dragging_) setGeometry(handleRect());
+    // The view covers the window; only the handle takes clicks.
+    setGeometry(parentWidget()->rect());
+    if (dragging_) clearMask();
+    else setMask(QRegion(handleRect()));
     show();
     raise();
   } else {
@@ -206,11 +210,11 @@ void MsgDrawerView::paintEvent(QPaintEvent*) {
     if (const MsgItem_c* n = store_->newest()) {
       const int s = myDpInt(kHandleHeight) * 2 / 3;
       const QString icon = n->svgName.value_or(n->svgImg.value_or(QString()));
-      if (!icon.isEmpty()) p.drawPixmap(dragPos_ - pos() - QPoint(s / 2, s / 2), MySvg::pixmap(icon, QSizeF(s, s), env.theme().iconColor));
+      if (!icon.isEmpty()) p.drawPixmap(dragPos_ - QPoint(s / 2, s / 2), MySvg::pixmap(icon, QSizeF(s, s), env.theme().iconColor));
     }
     return;
   }
-  const QRectF r = QRectF(rect());
+  const QRectF r = QRectF(handleRect());
   const double radius = 50;
   QPainterPath tab;
   const bool left = store_->direction == PositionDirection_e::Left;
@@ -245,10 +249,10 @@ void MsgDrawerView::mouseMoveEvent(QMouseEvent* e) {
   if (open_ || !parentWidget()) return;
   if (!dragging_ && (e->globalPosition().toPoint() - pressPos_).manhattanLength() > 8) {
     dragging_ = true;
-    setGeometry(parentWidget()->rect());
+    clearMask();
   }
   if (dragging_) {
-    dragPos_ = parentWidget()->mapFromGlobal(e->globalPosition().toPoint());
+    dragPos_ = e->position().toPoint();
     update();
   }
 }
@@ -262,10 +266,10 @@ void MsgDrawerView::mouseReleaseEvent(QMouseEvent* e) {
   }
   if (dragging_) {
     dragging_ = false;
-    const QPoint drop = parentWidget()->mapFromGlobal(e->globalPosition().toPoint());
+    const QPoint drop = e->position().toPoint();
     const double inset = 0;
     store_->dropHandle(QPointF(drop), QSizeF(parentWidget()->size()), inset, myDp(kBtnDefSize));
     return;
   }
-  store_->tapHandle();
+  if (handleRect().contains(e->position().toPoint())) store_->tapHandle();
 }
