@@ -15,7 +15,10 @@ SettingStore*& settingStoreInstance() {
 }
 
 // Writes that nobody waits for own their row: the task outlives the caller.
-QCoro::Task<void> settingStorePutRow(SingletionEntityDB row) { co_await TnrDataBase::singletion->set(row); }
+QCoro::Task<void> settingStorePutRow(SingletionEntityDB row) {
+  auto t = TnrDataBase::singletion->set(row);
+  co_await t;
+}
 
 std::optional<QString> settingStoreText(const QList<std::optional<SingletionEntityDB>>& rows, qint64 key) {
   const auto& batch = SettingStoreKey::initBatch();
@@ -53,7 +56,8 @@ QCoro::Task<void> SettingStore::initMyUrl() {
     if (TnrDataBase::singletion) auto t = TnrDataBase::setSingle(TnrSingleValue(text), key);
   });
   if (!TnrDataBase::singletion) co_return;
-  auto row = co_await TnrDataBase::singletion->get(MyUrl_e::kSettingKey);
+  auto read = TnrDataBase::singletion->get(MyUrl_e::kSettingKey);
+  const auto row = co_await read;
   MyUrl_e::applyStored(row ? row->info.data : std::nullopt);
 }
 
@@ -109,9 +113,13 @@ bool SettingStore::toggle(bool& field, std::optional<bool> v) {
 }
 
 QCoro::Task<void> SettingStore::initDo() {
-  co_await MyStore::initDo();
+  auto base = MyStore::initDo();
+  co_await base;
   QList<std::optional<SingletionEntityDB>> rows;
-  if (TnrDataBase::singletion) rows = co_await TnrDataBase::singletion->gets(SettingStoreKey::initBatch());
+  if (TnrDataBase::singletion) {
+    auto read = TnrDataBase::singletion->gets(SettingStoreKey::initBatch());
+    rows = co_await read;
+  }
 
   if (!settingStoreRow(rows, SettingStoreKey::firstRunMarker) && TnrDataBase::singletion) {
     isFirstRun = true;
@@ -152,12 +160,19 @@ QCoro::Task<void> SettingStore::initDo() {
   TnrParse_c::parseSingletionEntityDB_fromInt(
       settingStoreText(rows, SettingStoreKey::immersionModel), [](qint64 c) { return MyImmersionModel_c::toEnum(int(c)); },
       [&](MyImmersionModel_e m) { immersion = m; });
-  if (immersion) co_await setImmersionModel(*immersion);
+  if (immersion) {
+    auto t = setImmersionModel(*immersion);
+    co_await t;
+  }
 
   if (auto t = settingStoreText(rows, SettingStoreKey::musicWarpPageIndex)) {
     auto d = TnrParse_c::toInt(*t);
     if (d && *d >= 0 && *d <= MusicWarpIndex_c::getMaxIndex() && hooks().musicWarpSetCurrentIndex)
-      co_await hooks().musicWarpSetCurrentIndex(MusicWarpIndex_c::toEnum(int(*d)), true);
+    {
+      const auto setIndex = hooks().musicWarpSetCurrentIndex;
+      auto t = setIndex(MusicWarpIndex_c::toEnum(int(*d)), true);
+      co_await t;
+    }
   }
 
   if (auto t = settingStoreText(rows, SettingStoreKey::startPageName); t && !t->isEmpty()) setStartPageName(*t);
@@ -184,12 +199,18 @@ QCoro::Task<void> SettingStore::initDo() {
   TnrParse_c::parseSingletionEntityDB_fromInt(
       settingStoreText(rows, SettingStoreKey::musicWarpBackgroundType), [](qint64 c) { return MusicWarpBackgroundType_c::toEnum(int(c)); },
       [&](MusicWarpBackgroundType_e t) { bg = t; });
-  if (bg) co_await setMusicWarpBackgroundType(*bg);
+  if (bg) {
+    auto t = setMusicWarpBackgroundType(*bg);
+    co_await t;
+  }
 
   std::optional<bool> offline;
   TnrParse_c::parseSingletionEntityDB_bool(
       settingStoreText(rows, SettingStoreKey::offlineInitApp), [&](bool v) { offline = v; }, !offlineInitApp);
-  if (offline) co_await setOfflineInitApp(*offline);
+  if (offline) {
+    auto t = setOfflineInitApp(*offline);
+    co_await t;
+  }
   TnrParse_c::parseSingletionEntityDB_bool(
       settingStoreText(rows, SettingStoreKey::enableIconUpDownSwitchSong), [this](bool v) { setEnableIconUpDownSwitchSong(v); },
       !enableIconUpDownSwitchSong);
@@ -318,7 +339,10 @@ void SettingStore::setStartPageName(std::optional<QString> name) {
 QCoro::Task<void> SettingStore::setMusicWarpBackgroundType(MusicWarpBackgroundType_e type) {
   musicWarpBackgroundType = type;
   if (type == MusicWarpBackgroundType_e::WeatherAuto) {
-    if (hooks().initUseWeatherType) co_await hooks().initUseWeatherType();
+    if (const auto load = hooks().initUseWeatherType) {
+      auto t = load();
+      co_await t;
+    }
     if (hooks().themeSetWeatherTypeNone) hooks().themeSetWeatherTypeNone();
   }
   if (hooks().themeFlushMusicWarpBackground) hooks().themeFlushMusicWarpBackground();
@@ -328,7 +352,8 @@ QCoro::Task<void> SettingStore::setMusicWarpBackgroundType(MusicWarpBackgroundTy
 
 QCoro::Task<void> SettingStore::setWakelock(bool enable) {
   TnrWakelock::enable(enable);
-  co_await flushIsWakelock();
+  auto t = flushIsWakelock();
+  co_await t;
 }
 
 QCoro::Task<bool> SettingStore::flushIsWakelock() {
