@@ -16,17 +16,17 @@ using tnrtest::FakeRequest;
 
 namespace {
 
-constexpr const char* kPassword = "Secret_pw.2024";
-constexpr const char* kSalt = "s4lt";
+constexpr const char* kUserStorePassword = "Secret_pw.2024";
+constexpr const char* kUserStoreSalt = "s4lt";
 
-QString proofOf(const QString& passwd, const QString& salt) {
+QString userStoreProofOf(const QString& passwd, const QString& salt) {
   return QString::fromLatin1(QCryptographicHash::hash((passwd + salt).toUtf8(), QCryptographicHash::Sha512).toHex());
 }
 
 class UserStoreTest : public tnrstoretest::AccountStoreTest {
 protected:
   void scriptServer(const QString& jwt = "tok1") {
-    fake_.on("/api/user/login/passwd_solt", FakeReply::envelope(2000, kSalt));
+    fake_.on("/api/user/login/passwd_solt", FakeReply::envelope(2000, kUserStoreSalt));
     fake_.on("/api/user/login/signin", FakeReply::envelope(2000, {{"uid", 7}, {"name", "amy"}, {"JwtUser", jwt.toStdString()}}));
     fake_.on("/api/user/login/set/auto_signin", FakeReply::envelope(2000, "AUTO=abc123; Path=/; HttpOnly"));
     fake_.on("/api/user/get/info",
@@ -47,7 +47,7 @@ protected:
   void signInNow(UserStore& store) {
     UserStore::SignInOpt opt;
     opt.uid = 7;
-    ASSERT_TRUE(tnrtest::runTask(store.signIn(kPassword, opt)));
+    ASSERT_TRUE(tnrtest::runTask(store.signIn(kUserStorePassword, opt)));
     waitSignInDone();
   }
 };
@@ -73,7 +73,7 @@ TEST_F(UserStoreTest, SignInSendsOnlyTheSaltedProofByTheRightIdentity) {
     opt.name = c.userName;
     opt.email = c.email;
     opt.doShowSnakeBar = false;
-    ASSERT_TRUE(tnrtest::runTask(store->signIn(kPassword, opt)));
+    ASSERT_TRUE(tnrtest::runTask(store->signIn(kUserStorePassword, opt)));
     // By the time signIn answers, the session is current.
     EXPECT_TRUE(store->isLoginNow());
     EXPECT_EQ(client_->jwtUser, "tok1");
@@ -84,12 +84,12 @@ TEST_F(UserStoreTest, SignInSendsOnlyTheSaltedProofByTheRightIdentity) {
     EXPECT_EQ(salt.query.queryItemValue(c.idKey, QUrl::FullyDecoded), c.idValue);
     EXPECT_EQ(salt.query.queryItems().size(), 1);
     const QUrlQuery form = fake_.last("/api/user/login/signin").form();
-    EXPECT_EQ(form.queryItemValue("passwd"), proofOf(kPassword, kSalt));
+    EXPECT_EQ(form.queryItemValue("passwd"), userStoreProofOf(kUserStorePassword, kUserStoreSalt));
     EXPECT_EQ(form.queryItemValue(c.idKey, QUrl::FullyDecoded), c.idValue);
     EXPECT_EQ(form.queryItems().size(), 2);
     waitSignInDone();
-    EXPECT_FALSE(everythingSent().contains(kPassword));
-    EXPECT_FALSE(everythingLogged().contains(kPassword));
+    EXPECT_FALSE(everythingSent().contains(kUserStorePassword));
+    EXPECT_FALSE(everythingLogged().contains(kUserStorePassword));
   }
 }
 
@@ -108,12 +108,12 @@ TEST_F(UserStoreTest, SignInStoresSessionCookieAndRecordWithoutThePassword) {
   EXPECT_EQ(record.value("passwd", std::string("x")), "");
   EXPECT_EQ(record.value("email", std::string()), "amy@mail.example");
   // The password stays in memory for renewals only.
-  EXPECT_EQ(store->userNow().passwd, kPassword);
+  EXPECT_EQ(store->userNow().passwd, kUserStorePassword);
 
   const QUrlQuery autoForm = fake_.last("/api/user/login/set/auto_signin").form();
   EXPECT_EQ(autoForm.queryItemValue("isable"), "true");
   EXPECT_EQ(autoForm.queryItemValue("uid"), "7");
-  EXPECT_EQ(autoForm.queryItemValue("passwd"), proofOf(kPassword, kSalt));
+  EXPECT_EQ(autoForm.queryItemValue("passwd"), userStoreProofOf(kUserStorePassword, kUserStoreSalt));
   EXPECT_EQ(fake_.last("/api/user/get/info").header("JwtUser"), "tok1");
   EXPECT_EQ(ui_.snackBars.size(), 1);
   EXPECT_EQ(ui_.snackBars.value(0).title, TnrViewStr_e::tip_signIn_succ());
@@ -129,11 +129,11 @@ TEST_F(UserStoreTest, SignInFailuresAnswerFalseAndKeepSignedOut) {
     int saltRequests, signinRequests;
     QStringList toasts;
   } cases[] = {
-      {"empty password asks nothing", "", FakeReply::envelope(2000, kSalt), FakeReply::envelope(2000), 0, 0, {}},
-      {"no salt", kPassword, FakeReply::envelope(4011, nullptr), FakeReply::envelope(2000), 1, 0, {"用户名或UID不存在"}},
-      {"empty salt", kPassword, FakeReply::envelope(2000, ""), FakeReply::envelope(2000), 1, 0, {}},
-      {"wrong password", kPassword, FakeReply::envelope(2000, kSalt), FakeReply::envelope(4011, nullptr), 1, 1, {"用户名或密码错误"}},
-      {"account locked", kPassword, FakeReply::envelope(2000, kSalt), FakeReply::envelope(4014, nullptr), 1, 1, {"该账号状态异常"}},
+      {"empty password asks nothing", "", FakeReply::envelope(2000, kUserStoreSalt), FakeReply::envelope(2000), 0, 0, {}},
+      {"no salt", kUserStorePassword, FakeReply::envelope(4011, nullptr), FakeReply::envelope(2000), 1, 0, {"用户名或UID不存在"}},
+      {"empty salt", kUserStorePassword, FakeReply::envelope(2000, ""), FakeReply::envelope(2000), 1, 0, {}},
+      {"wrong password", kUserStorePassword, FakeReply::envelope(2000, kUserStoreSalt), FakeReply::envelope(4011, nullptr), 1, 1, {"用户名或密码错误"}},
+      {"account locked", kUserStorePassword, FakeReply::envelope(2000, kUserStoreSalt), FakeReply::envelope(4014, nullptr), 1, 1, {"该账号状态异常"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,7 +328,7 @@ TEST_F(UserStoreTest, UserInfoKeepsTheInMemoryPasswordAndStoresNone) {
   signInNow(*store);
   fake_.on("/api/user/get/info", FakeReply::envelope(2000, {{"uid", 7}, {"name", "amy"}, {"passwd", "from-server"}}));
   EXPECT_TRUE(tnrtest::runTask(store->getUserInfo(true, MyLoadPlain_e::NetOrCache, false)));
-  EXPECT_EQ(store->userNow().passwd, kPassword);
+  EXPECT_EQ(store->userNow().passwd, kUserStorePassword);
   tnrtest::spinFor(20);
   EXPECT_EQ(jsonvek::parse(*stored(UserStore::kUserInfoKey)).value("passwd", std::string("x")), "");
 }
@@ -399,13 +399,13 @@ TEST_F(UserStoreTest, QqSignInReportsTheCodeWithoutToastWhenNoAccountIsBound) {
 TEST_F(UserStoreTest, SignUpRefusesEmptyInputAndSignsInAfterwards) {
   auto store = makeStore();
   EXPECT_FALSE(tnrtest::runTask(store->signUp("a@b.example", "123456", "", "amy")));
-  EXPECT_FALSE(tnrtest::runTask(store->signUp("a@b.example", "123456", kPassword, "")));
-  EXPECT_FALSE(tnrtest::runTask(store->signUp_byqq(kPassword, "", "amy")));
+  EXPECT_FALSE(tnrtest::runTask(store->signUp("a@b.example", "123456", kUserStorePassword, "")));
+  EXPECT_FALSE(tnrtest::runTask(store->signUp_byqq(kUserStorePassword, "", "amy")));
   EXPECT_EQ(fake_.requests().size(), 0);
 
   scriptServer();
   fake_.on("/api/user/login/signup", FakeReply::envelope(2000, {{"name", "amy"}}));
-  EXPECT_TRUE(tnrtest::runTask(store->signUp("a@b.example", "123456", kPassword, "amy")));
+  EXPECT_TRUE(tnrtest::runTask(store->signUp("a@b.example", "123456", kUserStorePassword, "amy")));
   EXPECT_EQ(ui_.toasts.value(0), TnrViewStr_e::tip_signUp_succ());
   EXPECT_EQ(fake_.last("/api/user/login/signup").form().queryItemValue("emailcode"), "123456");
   EXPECT_EQ(fake_.last("/api/user/login/passwd_solt").query.queryItemValue("name"), "amy");
@@ -414,7 +414,7 @@ TEST_F(UserStoreTest, SignUpRefusesEmptyInputAndSignsInAfterwards) {
 
   // An account made but without a name to sign in by: the user signs in by hand.
   fake_.on("/api/user/login/signup", FakeReply::envelope(2000, {{"uid", 3}}));
-  EXPECT_FALSE(tnrtest::runTask(store->signUp("a@b.example", "123456", kPassword, "amy")));
+  EXPECT_FALSE(tnrtest::runTask(store->signUp("a@b.example", "123456", kUserStorePassword, "amy")));
 }
 
 TEST_F(UserStoreTest, PublicRecordsAndSearchAskByIdsInOrder) {
@@ -450,9 +450,9 @@ TEST_F(UserStoreTest, PasswordsLeaveOnlyWhereTheServerExpectsThemAndNeverReachAL
 
   // Change: the old password goes as its salted proof, the new one as typed.
   fake_.on("/api/user/set/passwd", FakeReply::envelope(4018, nullptr, "bad"));
-  EXPECT_FALSE(tnrtest::runTask(store->post_reset_passwd(newPasswd, kPassword)));
+  EXPECT_FALSE(tnrtest::runTask(store->post_reset_passwd(newPasswd, kUserStorePassword)));
   const QUrlQuery form = fake_.last("/api/user/set/passwd").form();
-  EXPECT_EQ(form.queryItemValue("old_passwd"), proofOf(kPassword, kSalt));
+  EXPECT_EQ(form.queryItemValue("old_passwd"), userStoreProofOf(kUserStorePassword, kUserStoreSalt));
   EXPECT_EQ(form.queryItemValue("new_passwd"), newPasswd);
   EXPECT_EQ(fake_.last("/api/user/login/passwd_solt").query.queryItemValue("uid"), "7");
   EXPECT_EQ(ui_.toasts.last(), "旧密码不正确");
@@ -469,7 +469,7 @@ TEST_F(UserStoreTest, PasswordsLeaveOnlyWhereTheServerExpectsThemAndNeverReachAL
 
   EXPECT_GE(logs_.countPrefix("服务请求失败"), 2);
   EXPECT_FALSE(everythingLogged().contains(newPasswd));
-  EXPECT_FALSE(everythingLogged().contains(kPassword));
+  EXPECT_FALSE(everythingLogged().contains(kUserStorePassword));
 }
 
 TEST_F(UserStoreTest, DriveTokenSavesSendTheRecordOrEmptyAndReloadTheUser) {
