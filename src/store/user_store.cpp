@@ -168,6 +168,7 @@ void UserStore::installClientHooks() {
           },
   });
   TnrRouteHooks::to().isLogin = [self]() { return self && self->isLoginNow(); };
+  TnrRouteHooks::to().ensureUserStore = [] { UserStore::to(); };
   TnrNetClient_c::HeaderProviders providers;
   providers.aliDriveAuthorization = [self]() -> QCoro::Task<std::optional<QString>> {
     if (!self) co_return std::nullopt;

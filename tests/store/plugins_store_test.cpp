@@ -1,6 +1,7 @@
 #include "store/plugins_store.h"
 
 #include "account_test_env.h"
+#include "builder_vek/store/my_global_store_base.h"
 #include "store/plugin/plugin_catalogue.h"
 
 #include <QFile>
@@ -381,6 +382,34 @@ TEST_F(PluginsStoreTest, LanNoticeFollowsTheSettingAndRecentPeers) {
     EXPECT_EQ(drawer, s.drawer);
     EXPECT_EQ(store.lanServerNotifyId.has_value(), !s.drawer.isEmpty());
   }
+}
+
+TEST_F(PluginsStoreTest, FirstRunInstallsTheVideoSiteAndAnimationConfigIsKept) {
+  int rebuilds = 0;
+  MyGlobalStoreBase::setAppRebuildHook([&] { ++rebuilds; });
+  PluginsStore store;
+  tnrtest::runTask(store.firstRunDo());
+  EXPECT_TRUE(store.hasInstall(1));
+  EXPECT_TRUE(store.enableBilibili);
+  EXPECT_TRUE(pluginRow(1).has_value());
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return rebuilds == 1; }));
+  MyGlobalStoreBase::setAppRebuildHook(nullptr);
+
+  EXPECT_EQ(store.appAnimateConfig().scrollLyricAnimateType, ScrollLyricAnimateStyleType_e::Scale);
+  AppAnimateConfig_c c;
+  c.musicWarpMiniLyricType = MiniLyricAutoType_e::Scroll;
+  store.setAppAnimateConfig(c);
+  tnrtest::spinFor(20);
+  EXPECT_EQ(AppAnimateConfig_c::fromJsonStr(*stored(PluginsStore::kAppAnimateConfigKey)).musicWarpMiniLyricType,
+            MiniLyricAutoType_e::Scroll);
+  ASSERT_TRUE(tnrtest::runTask(store.install(store.autoSwitchInitByTag(12))));
+  PluginsStore next;
+  tnrtest::runTask(next.initDo());
+  EXPECT_TRUE(next.enableAppAnimate);
+  EXPECT_EQ(next.appAnimateConfig().musicWarpMiniLyricType, MiniLyricAutoType_e::Scroll);
+  next.setAppAnimateConfig(AppAnimateConfig_c());
+  tnrtest::spinFor(20);
+  EXPECT_FALSE(stored(PluginsStore::kAppAnimateConfigKey).has_value());
 }
 
 // ---------------------------------------------------------------- music cloud

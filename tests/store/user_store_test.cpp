@@ -161,9 +161,23 @@ TEST_F(UserStoreTest, SessionIsRestoredByANewStoreOnTheSameDatabase) {
   }
   client_->jwtUser.clear();
   fake_.clearRequests();
+  QStringList signedIn;
+  UserStore::hooks().playlistSignIn = [&](bool initApp) -> QCoro::Task<void> {
+    signedIn << (initApp ? "playlist at start" : "playlist");
+    co_return;
+  };
+  UserStore::hooks().webdavSignIn = [&](bool initApp) -> QCoro::Task<void> {
+    signedIn << (initApp ? "webdav at start" : "webdav");
+    co_return;
+  };
+  UserStore::hooks().lanServerSignIn = [&]() -> QCoro::Task<void> {
+    signedIn << "lan";
+    co_return;
+  };
 
   auto second = makeStore();
   tnrtest::runTask(second->initDo());
+  EXPECT_EQ(signedIn, (QStringList{"playlist at start", "webdav at start", "lan"}));
   EXPECT_TRUE(second->inited);
   EXPECT_TRUE(second->isLoginNow());
   EXPECT_EQ(client_->jwtUser, "tok1");
