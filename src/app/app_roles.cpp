@@ -1,6 +1,7 @@
 #include "app/app_roles.h"
 
 #include "app/tnr_application.h"
+#include "builder_vek/componets/global/my_kit_root.h"
 #include "pages/global/my_error_main.h"
 #include "single_instance_vek/single_instancevek.h"
 #include "util/tnr_app_context.h"
@@ -68,6 +69,8 @@ int runMain(TnrApplication& app, const QStringList& args) {
   });
 
   QWidget* w = makeMainWindow();
+  // Screen adapter, popup layer and the stores' UI port, before any store speaks.
+  MyKitRoot::install(w);
   w->show();
   return app.exec();
 }

@@ -10,12 +10,24 @@ namespace {
 MyDeskTopWindowHost* myDeskTopHostInstalled = nullptr;
 }
 
+MyDeskTopWindowHost::MyDeskTopWindowHost() {
+  connect(this, &MyDeskTopWindowHost::changed, &relay(), &MyDeskTopWindowHostRelay::changed);
+}
+
+MyDeskTopWindowHostRelay& MyDeskTopWindowHost::relay() {
+  static MyDeskTopWindowHostRelay r;
+  return r;
+}
+
 MyDeskTopWindowHost& MyDeskTopWindowHost::instance() {
   static MyDeskTopWindowHost fallback;
   return myDeskTopHostInstalled ? *myDeskTopHostInstalled : fallback;
 }
 
-void MyDeskTopWindowHost::install(MyDeskTopWindowHost* host) { myDeskTopHostInstalled = host; }
+void MyDeskTopWindowHost::install(MyDeskTopWindowHost* host) {
+  myDeskTopHostInstalled = host;
+  Q_EMIT relay().changed();
+}
 
 bool MyDeskTopWindowHost::isAlwaysOnTop(QWidget* window) const {
   return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);

@@ -17,11 +17,21 @@
 #include <optional>
 
 
+// Repeats the `changed` of every host, the installed one and the stand-in, so
+// a title bar made before the shell installs its host still follows it.
+class MyDeskTopWindowHostRelay : public QObject {
+  Q_OBJECT
+Q_SIGNALS:
+  void changed();
+};
+
 class MyDeskTopWindowHost : public QObject {
   Q_OBJECT
 public:
+  MyDeskTopWindowHost();
   static MyDeskTopWindowHost& instance();
-  // Not owned; nullptr restores the stand-in.
+  static MyDeskTopWindowHostRelay& relay();
+  // Not owned; nullptr restores the stand-in. Title bars re-read the new host.
   static void install(MyDeskTopWindowHost* host);
 
   virtual bool isAlwaysOnTop(QWidget* window) const;

@@ -94,8 +94,9 @@ QCoro::Task<void> myDeskTopExitChoice(bool background, std::shared_ptr<bool> rem
   auto& host = MyDeskTopWindowHost::instance();
   MyPopup::back();
   if (*remember) {
-    co_await host.setExitAppBtnClickEventType(background ? ExitAppBtnClickEventType_e::HideApp
-                                                         : ExitAppBtnClickEventType_e::CloseApp);
+    auto stored = host.setExitAppBtnClickEventType(background ? ExitAppBtnClickEventType_e::HideApp
+                                                              : ExitAppBtnClickEventType_e::CloseApp);
+    co_await std::move(stored);
   }
   if (background) {
     if (window) host.appBackground(window);
@@ -105,7 +106,9 @@ QCoro::Task<void> myDeskTopExitChoice(bool background, std::shared_ptr<bool> rem
 }
 
 QCoro::Task<void> myDeskTopTogglePin(QPointer<QWidget> window) {
-  if (window) co_await MyDeskTopWindowHost::instance().setAlwaysTopWindow(window, std::nullopt, true);
+  if (!window) co_return;
+  auto set = MyDeskTopWindowHost::instance().setAlwaysTopWindow(window, std::nullopt, true);
+  co_await std::move(set);
 }
 
 MyBtn* myDeskTopBtn(const QString& icon, std::function<void()> tap) {
@@ -154,7 +157,8 @@ MyDeskTopWindowsHeader::MyDeskTopWindowsHeader(QWidget* parent) : QWidget(parent
   h->addWidget(MySizedBox(50).build());
   rebuildPin();
   // The pin follows the global store (any change the host reports).
-  connect(&MyDeskTopWindowHost::instance(), &MyDeskTopWindowHost::changed, this, &MyDeskTopWindowsHeader::rebuildPin);
+  connect(&MyDeskTopWindowHost::relay(), &MyDeskTopWindowHostRelay::changed, this,
+          &MyDeskTopWindowsHeader::rebuildPin);
   myKitFollow(this, [this] { setFixedHeight(myDpInt(130)); });
 }
 
@@ -198,5 +202,6 @@ QCoro::Task<void> MyDeskTopWindowsHeader::showExitAlert(QWidget* window) {
     myDeskTopExitChoice(true, remember, win);
     return QVariant();
   };
-  co_await MyPopup::showAlert("退出应用", std::move(a));
+  auto shown = MyPopup::showAlert(QStringLiteral("退出应用"), std::move(a));
+  co_await std::move(shown);
 }

@@ -1,5 +1,6 @@
 #include "components/global/my_page_base.h"
 
+#include "builder_vek/componets/global/my_animated.h"
 #include "builder_vek/componets/global/my_decoration.h"
 #include "builder_vek/componets/global/my_gesture_detector.h"
 #include "builder_vek/componets/global/my_scroll_view.h"
@@ -8,8 +9,10 @@
 #include "builder_vek/manager/my_route.h"
 #include "components/global/my_window_base.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -236,10 +239,30 @@ MyPageBaseVH::MyPageBaseVH(const QString& title, Builders builders, Args args, Q
   myKitFollow(this, [this] { switchBody(); });
 }
 
+bool MyPageBaseVH::isSwitchAnimating() const { return holder_->graphicsEffect() != nullptr; }
+
 void MyPageBaseVH::switchBody() {
   column_ = MyKitEnv::instance().isColumn();
   if (column_shown_ == column_) return;
+  const bool firstBuild = !column_shown_.has_value();
   column_shown_ = column_;
+  const bool animate = !firstBuild && builders_.enableAnimated.value_or(MyAnimated::isAllowed(MyAnimatedLevel_e::Medium));
+  if (animate) {
+    // The new body fades in; the effect goes when the fade ends.
+    auto* effect = new QGraphicsOpacityEffect(holder_);
+    holder_->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(300);
+    QPointer<QWidget> holder(holder_);
+    QObject::connect(fade, &QPropertyAnimation::finished, holder_, [holder] {
+      if (holder) holder->setGraphicsEffect(nullptr);
+    });
+    fade->start();
+  } else if (holder_->graphicsEffect()) {
+    holder_->setGraphicsEffect(nullptr);
+  }
   QLayout* l = holder_->layout();
   while (QLayoutItem* it = l->takeAt(0)) {
     if (it->widget()) it->widget()->deleteLater();

@@ -83,9 +83,13 @@ public:
     std::function<QWidget*()> columnBuilder;
     std::function<QWidget*()> rowBuilder;
     std::function<QWidget*()> rowSecondaryBuilder = nullptr;
+    // Fade the new body in when the layout switches; none: when level Medium may animate.
+    std::optional<bool> enableAnimated = std::nullopt;
   };
   MyPageBaseVH(const QString& title, Builders builders, Args args = {}, QWidget* parent = nullptr);
   bool showsColumn() const { return column_; }
+  // Whether the last switch is fading in now.
+  bool isSwitchAnimating() const;
 
 private:
   void switchBody();

@@ -8,9 +8,14 @@
 #include "components/global/my_desk_top_windows_header.h"
 #include "components/global/my_page_base.h"
 #include "components/global/my_window_base.h"
+#include "database/tnr_data_base.h"
+#include "player/tnr_mpv_client.h"
+#include "store/setting_store.h"
+#include "store/setting_store_keys.h"
 #include "support/run_task.h"
 
 #include <QLayout>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -171,6 +176,28 @@ TEST_F(MyPageBaseTest, PinTogglesAndTipsOnlyWhenTurnedOn) {
   EXPECT_EQ(window.findChild<QWidget*>("snackBar"), nullptr);
 }
 
+// The shell installs its host after the first frame may exist: the pin follows it.
+TEST_F(MyPageBaseTest, PinFollowsAHostInstalledLater) {
+  class PinnedHost : public MyDeskTopWindowHost {
+  public:
+    bool isAlwaysOnTop(QWidget*) const override { return pinned; }
+    bool pinned = true;
+  };
+  QWidget window;
+  auto* frame = new MyWindowBase(new QWidget, {}, &window);
+  EXPECT_EQ(frame->header()->pinBtn()->args().svgName, "pin_d");
+  {
+    PinnedHost host;
+    MyDeskTopWindowHost::install(&host);
+    tnrtest::spinFor(5);
+    EXPECT_EQ(frame->header()->pinBtn()->args().svgName, "pin_l");
+    host.pinned = false;
+    Q_EMIT host.changed();
+    EXPECT_EQ(frame->header()->pinBtn()->args().svgName, "pin_d");
+    MyDeskTopWindowHost::install(nullptr);
+  }
+}
+
 TEST_F(MyPageBaseTest, HideWithoutTrayMinimises) {
   MyDeskTopWindowHost& host = MyDeskTopWindowHost::instance();
   QWidget w;
@@ -211,6 +238,73 @@ TEST_F(MyPageBaseTest, GracefulExitRunsEveryStepInOrder) {
   EXPECT_EQ(ran, (QStringList{"settings", "engine", "db"}));
 }
 
+// Leaving from the title bar (at once, or through the exit alert) must not
+// lose a settings write still queued, must free the engine and the overlay
+// and close the database before the loop ends with 0.
+TEST_F(MyPageBaseTest, ExitFromTitleBarFlushesWritesAndClosesEverything) {
+  struct Case {
+    const char* name;
+    ExitAppBtnClickEventType_e behaviour;
+    bool viaAlert;
+  };
+  const Case cases[] = {{"close at once", ExitAppBtnClickEventType_e::CloseApp, false},
+                        {"exit alert", ExitAppBtnClickEventType_e::AskForUser, true}};
+  auto& host = MyDeskTopWindowHost::instance();
+  auto& exit = TnrAppExit_c::instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    tnrtest::runTask(TnrDataBase::initDataBaseAt(dir.path()));
+    ASSERT_NE(TnrDataBase::database, nullptr);
+
+    TnrMpvClient_c engine;
+    ASSERT_TRUE(engine.create({{"vid", "no"}, {"ao", "null"}, {"vo", "null"}}, {}));
+    bool overlayDisposed = false;
+    int quitCode = -1;
+    exit.resetForTest();
+    exit.quit = [&](int code) { quitCode = code; };
+    exit.addStep(TnrAppExit_c::DisposeEngine, "engine", [&]() -> QCoro::Task<void> {
+      engine.destroy();
+      co_return;
+    });
+    exit.addStep(TnrAppExit_c::DisposeOverlay, "overlay", [&]() -> QCoro::Task<void> {
+      overlayDisposed = true;
+      co_return;
+    });
+    tnrtest::runTask(host.setExitAppBtnClickEventType(c.behaviour));
+
+    QWidget window;
+    window.resize(1280, 720);
+    env().setWindowSize({1280, 720});
+    auto* frame = new MyWindowBase(new QWidget, {}, &window);
+    frame->resize(1280, 720);
+    window.show();
+    MyPopup::setOverlayHost(&window);
+
+    // Written the way every setter writes: queued, not awaited.
+    SettingStore settings;
+    settings.setIsShowListMask(true);
+    click(frame->header()->findChild<MyBtn*>("cancel"));
+    if (c.viaAlert) {
+      EXPECT_EQ(quitCode, -1);
+      click(window.findChild<MyBtn*>("alertCancel"));
+    }
+    ASSERT_TRUE(tnrtest::spinUntil([&] { return quitCode != -1; }, 5000));
+    EXPECT_EQ(quitCode, 0);
+    EXPECT_FALSE(engine.isValid());
+    EXPECT_TRUE(overlayDisposed);
+    EXPECT_EQ(TnrDataBase::database, nullptr);
+
+    tnrtest::runTask(TnrDataBase::initDataBaseAt(dir.path()));
+    auto row = tnrtest::runTask(TnrDataBase::singletion->get(SettingStoreKey::isShowListMask));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->info.data, QString("true"));
+    TnrDataBase::close();
+  }
+  exit.resetForTest();
+  tnrtest::runTask(host.setExitAppBtnClickEventType(ExitAppBtnClickEventType_e::AskForUser));
+}
+
 TEST_F(MyPageBaseTest, SvgImgSideAndVhBodies) {
   env().setWindowSize({1080, 1920});
   // Page content 1080 × 1720: side min(540, 1720) / 1.5 = 360, radius trunc(360 / 7) = 51.
@@ -228,4 +322,18 @@ TEST_F(MyPageBaseTest, SvgImgSideAndVhBodies) {
   EXPECT_EQ(rowBuilds, 1);
   env().setWindowScale(1.2);  // same layout: no new bodies
   EXPECT_EQ(rowBuilds, 1);
+  EXPECT_FALSE(vh.isSwitchAnimating());  // animations are off in these tests
+
+  // Animated switching: by the level when not given, never when switched off.
+  env().setAnimatedLevel(MyAnimatedLevel_e::Medium);
+  env().setWindowSize({1080, 1920});
+  EXPECT_TRUE(vh.showsColumn());
+  EXPECT_TRUE(vh.isSwitchAnimating());
+  MyPageBaseVH still("双栏", {.columnBuilder = [] { return new QWidget; },
+                            .rowBuilder = [] { return new QWidget; },
+                            .enableAnimated = false});
+  env().setWindowSize({1920, 1080});
+  EXPECT_FALSE(still.isSwitchAnimating());
+  EXPECT_FALSE(vh.showsColumn());
+  EXPECT_TRUE(vh.isSwitchAnimating());
 }

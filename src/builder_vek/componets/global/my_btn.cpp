@@ -109,7 +109,8 @@ QCoro::Task<void> MyBtn::onAsyncDo() {
   if (flag && flag->value()) co_return;
   if (flag) flag->setValue(true);
   try {
-    co_await action();
+    auto work = action();
+    co_await std::move(work);
   } catch (const std::exception& e) {
     Loggervek("MyBtn").severe("MyBtn.onAsyncDo", {QString::fromUtf8(e.what())});
   } catch (...) {

@@ -95,6 +95,8 @@ void MyMarkdown::restyle() {
       if (level >= 1 && level <= 6) {
         const MyTextMainStyle h(kHeadingSizes[level]);
         f.setFont(h.font());
+        // The importer's relative heading size would scale the design size again.
+        f.clearProperty(QTextFormat::FontSizeAdjustment);
         f.setForeground(h.resolvedColor());
       } else if (f.isAnchor()) {
         f.setForeground(t.accentColor);

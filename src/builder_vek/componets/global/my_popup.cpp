@@ -89,13 +89,17 @@ void myPopupShowEasy(MyEasyOverlay::Kind kind, const QString& text, int ms, QWid
 
 // Runs an async confirm callback and keeps its value; by-value parameters live in the frame.
 QCoro::Task<void> myPopupRunConfirmAsync(std::function<QCoro::Task<QVariant>()> f, std::shared_ptr<QVariant> result) {
-  *result = co_await f();
+  auto work = f();
+  *result = co_await std::move(work);
 }
 
 QCoro::Task<void> myPopupRunSelectTap(std::function<QCoro::Task<std::optional<bool>>(int)> tap, int index,
                                       std::shared_ptr<std::optional<int>> result, QPointer<QWidget> content) {
   std::optional<bool> answer;
-  if (tap) answer = co_await tap(index);
+  if (tap) {
+    auto asked = tap(index);
+    answer = co_await std::move(asked);
+  }
   if (answer == false) co_return;
   *result = index;
   if (content) myPopupCloseRouteOf(content);
@@ -105,7 +109,8 @@ QCoro::Task<void> myPopupFillListInfo(std::function<QCoro::Task<std::vector<MySe
                                       QPointer<MySettingListController> ctrl) {
   std::vector<MySettingListItemData_c> rows;
   try {
-    rows = co_await loader();
+    auto load = loader();
+    rows = co_await std::move(load);
   } catch (const std::exception& e) {
     myPopupLog().severe("MyPopup.showListInfo", {QString::fromUtf8(e.what())});
   }
@@ -190,9 +195,10 @@ bool MyPopup::isEasyLoading() {
   return myPopupEasy && !myPopupEasy->isDismissing() && myPopupEasy->kind() == MyEasyOverlay::Kind::Loading;
 }
 
-QCoro::Task<void> MyPopup::showEasyLoadingFuture(const QString& title) {
+QCoro::Task<void> MyPopup::showEasyLoadingFuture(QString title) {
   showEasyLoading(title);
-  co_await closeEasy(true, timing().loadingMinMs);
+  auto close = closeEasy(true, timing().loadingMinMs);
+  co_await std::move(close);
 }
 
 // ---- snack bars
@@ -231,7 +237,8 @@ QCoro::Task<bool> MyPopup::showSnackBarConfirm(const QString& text, const QStrin
   btn->setObjectName("snackButton");
   auto c = showSnackBar(title, text, btn, durationMs);
   *holder = c;
-  co_await MySnackBarController::waitClosed(c);
+  auto closed = MySnackBarController::waitClosed(c);
+  co_await std::move(closed);
   co_return *answered;
 }
 
@@ -244,7 +251,10 @@ QCoro::Task<void> MyPopup::pushRoute(MyPopupRoute* route) {
     if (scopeHooks().pageInto) scope = scopeHooks().pageInto();
     myPopupRoutes << guard;
     route->open();
-    if (guard && !guard->hasEnded()) co_await qCoro(route, &MyPopupRoute::ended);
+    if (guard && !guard->hasEnded()) {
+      auto ended = qCoro(route, &MyPopupRoute::ended);
+      co_await std::move(ended);
+    }
   } catch (const std::exception& e) {
     myPopupLog().severe("MyPopup.pushRoute", {QString::fromUtf8(e.what())});
     if (guard) guard->close();
@@ -387,7 +397,8 @@ QCoro::Task<QVariant> MyPopup::showAlert(const QString& title, MyAlertArgs args)
   auto* route = new MyPopupRoute(myPopupHost, card, args.enableDismissible, place, env.switchValueAnimatedLevel(),
                                  QEasingCurve::OutCirc);
   route->setObjectName("alertRoute");
-  co_await pushRoute(route);
+  auto pushed = pushRoute(route);
+  co_await std::move(pushed);
   co_return *result;
 }
 
@@ -428,7 +439,8 @@ QCoro::Task<void> MyPopup::showLaunchUrl(const QString& name, const QUrl& uri, s
     MyPopup::back();
     return QVariant(true);
   };
-  co_await showAlert("即将跳转浏览器访问", std::move(a));
+  auto shown = showAlert(QStringLiteral("即将跳转浏览器访问"), std::move(a));
+  co_await std::move(shown);
 }
 
 // ---- sheets
@@ -473,7 +485,8 @@ QCoro::Task<void> MyPopup::showBottomSheetBase(std::optional<QColor> color, std:
   auto* route = new MyPopupRoute(myPopupHost, card, enableDismissible, place, env.switchValueAnimatedLevel(),
                                  QEasingCurve::OutQuart);
   route->setObjectName("sheetRoute");
-  co_await pushRoute(route);
+  auto pushed = pushRoute(route);
+  co_await std::move(pushed);
 }
 
 QCoro::Task<void> MyPopup::showBottomSheet(std::function<QWidget*()> builder, const QString& title,
@@ -505,12 +518,14 @@ QCoro::Task<void> MyPopup::showBottomSheet(std::function<QWidget*()> builder, co
     v->addWidget(MySizedBox(std::nullopt, 20).build());
     return w;
   };
-  co_await showBottomSheetBase(std::nullopt, content, args.enableDismissible, args.sizeBuilder);
+  auto shown = showBottomSheetBase(std::nullopt, content, args.enableDismissible, args.sizeBuilder);
+  co_await std::move(shown);
 }
 
 QCoro::Task<void> MyPopup::showBottomSheetMarkdown(const QString& markdown) {
   std::function<QWidget*()> body = [markdown]() -> QWidget* { return new MyMarkdown(markdown); };
-  co_await showBottomSheet(body, "网络代理初始化失败");
+  auto shown = showBottomSheet(body, QStringLiteral("网络代理初始化失败"));
+  co_await std::move(shown);
 }
 
 // ---- selection sheets
@@ -553,7 +568,8 @@ QCoro::Task<void> myPopupShowSelect(const QString& title, MySelectArgs args, MyS
     v->addWidget(list, 1);
     return w;
   };
-  co_await MyPopup::showBottomSheetBase(MyKitEnv::instance().theme().contentBlockColor2, content, true);
+  auto shown = MyPopup::showBottomSheetBase(MyKitEnv::instance().theme().contentBlockColor2, content, true);
+  co_await std::move(shown);
   // Never shown (no host): a controller made here would be left over.
   if (adopt && ctrl && !ctrl->parent()) delete ctrl.data();
 }
@@ -561,7 +577,8 @@ QCoro::Task<void> myPopupShowSelect(const QString& title, MySelectArgs args, MyS
 }  // namespace
 
 QCoro::Task<void> MyPopup::showSelect(const QString& title, MySelectArgs args) {
-  co_await myPopupShowSelect(title, std::move(args), nullptr);
+  auto shown = myPopupShowSelect(title, std::move(args), nullptr);
+  co_await std::move(shown);
 }
 
 QCoro::Task<void> MyPopup::showListInfo(std::function<QCoro::Task<std::vector<MySettingListItemData_c>>()> loader,
@@ -572,7 +589,8 @@ QCoro::Task<void> MyPopup::showListInfo(std::function<QCoro::Task<std::vector<My
   QTimer::singleShot(timing().listInfoDelayMs, ctrl, [loader, guard] { myPopupFillListInfo(loader, guard); });
   MySelectArgs a;
   a.enableCopy = true;
-  co_await myPopupShowSelect(title, std::move(a), ctrl);
+  auto shown = myPopupShowSelect(title, std::move(a), ctrl);
+  co_await std::move(shown);
 }
 
 QCoro::Task<std::optional<int>> MyPopup::showSelectSimpleRows(
@@ -598,7 +616,8 @@ QCoro::Task<std::optional<int>> MyPopup::showSelectSimpleRows(
   a.data = std::move(data);
   a.depict = depict;
   a.isSelect = [selected](const MySettingListItemData_c&, int i) { return i >= 0 && i < int(selected.size()) && selected[size_t(i)]; };
-  co_await showSelect(title, std::move(a));
+  auto shown = showSelect(title, std::move(a));
+  co_await std::move(shown);
   co_return *result;
 }
 
@@ -619,5 +638,6 @@ QCoro::Task<void> MyPopup::showSelectColor(QColor color, std::function<void(QCol
   };
   MyBottomSheetArgs a;
   a.sizeBuilder = [](double H) -> std::optional<MySize_c> { return bottomSheetMaxSize(H); };
-  co_await showBottomSheet(body, title, a);
+  auto shown = showBottomSheet(body, title, a);
+  co_await std::move(shown);
 }

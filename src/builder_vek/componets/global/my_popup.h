@@ -7,6 +7,7 @@
 
 #include "builder_vek/componets/global/my_setting_list_item_data.h"
 #include "builder_vek/componets/global/my_snack_bar.h"
+#include "builder_vek/componets/global/my_text.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -98,8 +99,11 @@ public:
   // closes it, also when the work fails; the failure is passed on.
   template <typename T>
   static QCoro::Task<std::optional<T>> showEasyLoadingFuture(std::function<QCoro::Task<T>()> futureFunc,
-                                                             const QString& title = "正在加载...");
-  static QCoro::Task<void> showEasyLoadingFuture(const QString& title = "正在加载...");
+                                                             QString title = "正在加载...");
+  // The same for work that is already running.
+  template <typename T>
+  static QCoro::Task<std::optional<T>> showEasyLoadingFuture(QCoro::Task<T> future, QString title = "正在加载...");
+  static QCoro::Task<void> showEasyLoadingFuture(QString title = "正在加载...");
 
   // ---- snack bars
   static std::shared_ptr<MySnackBarController> showSnackBar(const QString& title, const QString& text,
@@ -154,6 +158,8 @@ public:
   static void installUiPort();
 
 private:
+  template <typename T>
+  static QCoro::Task<std::optional<T>> awaitUnderLoading(QCoro::Task<T> work, QElapsedTimer shown);
   struct SimpleRow {
     QString title, infoCross;
     bool selected = false;
@@ -167,22 +173,46 @@ private:
 // ---- templates
 
 template <typename T>
-QCoro::Task<std::optional<T>> MyPopup::showEasyLoadingFuture(std::function<QCoro::Task<T>()> futureFunc,
-                                                             const QString& title) {
-  QElapsedTimer clock;
-  clock.start();
-  showEasyLoading(title);
+QCoro::Task<std::optional<T>> MyPopup::awaitUnderLoading(QCoro::Task<T> work, QElapsedTimer shown) {
   std::optional<T> value;
   std::exception_ptr failure;
   try {
-    if (futureFunc) value = co_await futureFunc();
+    value = co_await std::move(work);
   } catch (...) {
     failure = std::current_exception();
   }
-  const qint64 left = timing().loadingMinMs - clock.elapsed();
-  co_await closeEasy(true, left > 0 ? std::optional<int>(int(left)) : std::nullopt);
+  // The bar stays at least the minimum time and always closes, also after a failure.
+  const qint64 left = timing().loadingMinMs - shown.elapsed();
+  auto close = closeEasy(true, left > 0 ? std::optional<int>(int(left)) : std::nullopt);
+  co_await std::move(close);
   if (failure) std::rethrow_exception(failure);
   co_return value;
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> MyPopup::showEasyLoadingFuture(QCoro::Task<T> future, QString title) {
+  QElapsedTimer shown;
+  shown.start();
+  showEasyLoading(title);
+  auto rest = awaitUnderLoading<T>(std::move(future), shown);
+  co_return co_await std::move(rest);
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> MyPopup::showEasyLoadingFuture(std::function<QCoro::Task<T>()> futureFunc,
+                                                             QString title) {
+  if (!futureFunc) {
+    auto bar = showEasyLoadingFuture(title);
+    co_await std::move(bar);
+    co_return std::nullopt;
+  }
+  // The bar shows before the work starts.
+  QElapsedTimer shown;
+  shown.start();
+  showEasyLoading(title);
+  auto work = futureFunc();
+  auto rest = awaitUnderLoading<T>(std::move(work), shown);
+  co_return co_await std::move(rest);
 }
 
 template <typename T>
@@ -206,7 +236,65 @@ QCoro::Task<std::optional<T>> MyPopup::showSelectSimple(std::vector<T> values, c
     // Not a coroutine itself: the values travel by value into the called task.
     tap = [shared, onTap](int i) { return onTap((*shared)[size_t(i)]); };
   }
-  const std::optional<int> index = co_await showSelectSimpleRows(std::move(rows), title, args.depict, tap);
+  auto shown = showSelectSimpleRows(std::move(rows), title, args.depict, tap);
+  const std::optional<int> index = co_await std::move(shown);
   if (!index || *index < 0 || *index >= int(shared->size())) co_return std::nullopt;
   co_return (*shared)[size_t(*index)];
+}
+
+// ---- the setting row with a selection sheet
+
+template <typename S, typename V>
+QCoro::Task<void> myPopupSwitchTextGetTap(QPointer<S> store, std::vector<V> options, V defaultValue,
+                                          std::function<V(S*)> getValue, QString title,
+                                          std::function<void(S*, V)> onChange, std::function<QString(const V&)> toName,
+                                          QString depict, std::function<QString(const V&)> toDepict) {
+  if (!store) co_return;
+  typename MyPopup::template SelectSimpleArgs<V> a;
+  a.defaultValue = defaultValue;
+  a.depict = depict;
+  a.selectValue = getValue(store.data());
+  a.toInfoCross = toDepict;
+  auto shown = MyPopup::showSelectSimple<V>(std::move(options), title, toName, a);
+  const std::optional<V> chosen = co_await std::move(shown);
+  // The store may be gone by the time the sheet closes.
+  if (chosen && store && onChange) onChange(store.data(), *chosen);
+}
+
+template <typename S, typename V>
+MySettingListItemData_c MySettingListItemData_c::buildSwitchTextGetBuilder(
+    S* store, std::vector<V> options, V defaultValue, std::function<V(S*)> getValue, const QString& title,
+    std::function<void(S*, V)> onChange, std::function<QString(const V&)> toName, MySwitchTextGetOptions<V> o) {
+  MySettingListItemData_c row;
+  row.title = title;
+  row.infoCross = o.infoCross;
+  row.leaderSvgName = o.leaderSvgName;
+  row.isIgnoreTrailing = false;
+  row.isTitleMain = true;
+  row.isTrailingInTitle = o.infoCross.size() > 30;
+  QPointer<S> guard(store);
+  const QString builderId = o.builderId;
+  row.trailing = [guard, getValue, toName, builderId]() -> QWidget* {
+    const auto current = [guard, getValue, toName]() -> QString {
+      return guard && getValue && toName ? toName(getValue(guard.data())) : QString();
+    };
+    auto* text = new MyTextCross(current(), {.maxLines = 1, .alignment = Qt::AlignCenter,
+                                             .overflow = MyTextOverflow::Ellipsis});
+    text->setObjectName("switchTextValue");
+    if (guard) {
+      QPointer<MyTextCross> view(text);
+      auto refresh = [view, current] {
+        if (view) view->setText(current());
+      };
+      if (builderId.isEmpty()) guard->addListener(refresh, text);
+      else guard->addListenerId(builderId, refresh, text);
+    }
+    return text;
+  };
+  row.onTap = [guard, options, defaultValue, getValue, title, onChange, toName, o](MySimpleListControllerBase*,
+                                                                                   MySettingListItemData_c&, int) {
+    myPopupSwitchTextGetTap<S, V>(guard, options, defaultValue, getValue, title, onChange, toName, o.popupDepict,
+                                  o.toDepict);
+  };
+  return row;
 }

@@ -39,13 +39,15 @@ QCoro::Task<bool> MyPopupUiPort::alert(TnrUiAlert_c a) {
       return QVariant(true);
     };
   }
-  const QVariant r = co_await MyPopup::showAlert(a.title, std::move(args));
+  auto shown = MyPopup::showAlert(a.title, std::move(args));
+  const QVariant r = co_await std::move(shown);
   co_return r.toBool();
 }
 
 QCoro::Task<void> MyPopupUiPort::markdownSheet(QString title, QString markdown) {
   std::function<QWidget*()> body = [markdown]() -> QWidget* { return new MyMarkdown(markdown); };
-  co_await MyPopup::showBottomSheet(body, title);
+  auto shown = MyPopup::showBottomSheet(body, title);
+  co_await std::move(shown);
 }
 
 QCoro::Task<QVariant> MyPopupUiPort::navigate(QString route, QVariant arguments) {
@@ -53,5 +55,6 @@ QCoro::Task<QVariant> MyPopupUiPort::navigate(QString route, QVariant arguments)
     Loggervek("MyPopupUiPort").warning("导航未就绪", {route});
     co_return QVariant();
   }
-  co_return co_await navigator(route, arguments);
+  auto opened = navigator(route, arguments);
+  co_return co_await std::move(opened);
 }

@@ -12,6 +12,17 @@
 
 class MySimpleListControllerBase;
 
+// Named options of MySettingListItemData_c::buildSwitchTextGetBuilder.
+template <typename V>
+struct MySwitchTextGetOptions {
+  // The store's update id the value text rebuilds on; empty: every update.
+  QString builderId = QString();
+  QString infoCross = QString();
+  QString leaderSvgName = QString();
+  QString popupDepict = QString();
+  std::function<QString(const V&)> toDepict = nullptr;
+};
+
 struct MySettingListItemData_c {
   QString leaderSvgName = QString();
   QString leaderSvgImg = QString();
@@ -24,6 +35,17 @@ struct MySettingListItemData_c {
   bool isTrailingInTitle = false;
   bool isTitleMain = true;
   std::function<void(MySimpleListControllerBase* controller, MySettingListItemData_c& item, int index)> onTap = nullptr;
+
+  // A row whose value is chosen in a simple selection sheet: the trailing text
+  // shows the store's current value and follows its updates; a tap opens the
+  // sheet and a choice goes to `onChange` (a dismissed sheet changes nothing).
+  // Defined in my_popup.h, which callers include.
+  template <typename S, typename V>
+  static MySettingListItemData_c buildSwitchTextGetBuilder(S* store, std::vector<V> options, V defaultValue,
+                                                           std::function<V(S*)> getValue, const QString& title,
+                                                           std::function<void(S*, V)> onChange,
+                                                           std::function<QString(const V&)> toName,
+                                                           MySwitchTextGetOptions<V> o = {});
 };
 
 // Rows and the loading flag; views rebuild on `changed`.

@@ -26,7 +26,8 @@ void MySnackBarController::markClosed() {
 
 QCoro::Task<void> MySnackBarController::waitClosed(std::shared_ptr<MySnackBarController> c) {
   if (!c || c->isClosed()) co_return;
-  co_await qCoro(c.get(), &MySnackBarController::closed);
+  auto closed = qCoro(c.get(), &MySnackBarController::closed);
+  co_await std::move(closed);
 }
 
 MySnackBar::MySnackBar(QWidget* host, const QString& title, const QString& text, QWidget* button, QWidget* icon,

@@ -5,6 +5,8 @@
 #include "builder_vek/componets/global/my_popup_route.h"
 #include "builder_vek/manager/tnr_ui_port.h"
 #include "builder_vek/componets/global/my_popup_select_list.h"
+#include "builder_vek/componets/global/my_simple_btn_help.h"
+#include "builder_vek/store/my_store.h"
 #include "builder_vek/componets/global/my_text.h"
 #include "builder_vek/componets/global/kit_test_env.h"
 #include "support/run_task.h"
@@ -99,13 +101,35 @@ TEST_F(MyPopupTest, LoadingFutureKeepsBarAndAlwaysCloses) {
   bool threw = false;
   auto wrapper = [&]() -> QCoro::Task<void> {
     try {
-      co_await MyPopup::showEasyLoadingFuture<int>(bad);
+      auto shown = MyPopup::showEasyLoadingFuture<int>(bad);
+      co_await std::move(shown);
     } catch (const std::runtime_error&) {
       threw = true;
     }
   };
   tnrtest::runTask(wrapper());
   EXPECT_TRUE(threw);
+  EXPECT_FALSE(MyPopup::isEasyLoading());
+
+  // Work already running: the same rules.
+  const auto failing = []() -> QCoro::Task<int> {
+    throw std::runtime_error("disk full");
+    co_return 0;
+  };
+  const auto giving = []() -> QCoro::Task<int> { co_return 3; };
+  EXPECT_EQ(tnrtest::runTask(MyPopup::showEasyLoadingFuture<int>(giving())), 3);
+  EXPECT_FALSE(MyPopup::isEasyLoading());
+  bool threwToo = false;
+  auto wrapper2 = [&]() -> QCoro::Task<void> {
+    try {
+      auto shown = MyPopup::showEasyLoadingFuture<int>(failing(), "保存中");
+      co_await std::move(shown);
+    } catch (const std::runtime_error&) {
+      threwToo = true;
+    }
+  };
+  tnrtest::runTask(wrapper2());
+  EXPECT_TRUE(threwToo);
   EXPECT_FALSE(MyPopup::isEasyLoading());
 
   // No work: the bar shows for the minimum time and nothing comes back.
@@ -431,4 +455,77 @@ TEST_F(MyPopupTest, UiPortShowsThroughPopupsAndAnswersAlerts) {
   EXPECT_FALSE(tnrtest::runTask(std::move(t2)));
   TnrUiPort::install(nullptr);
   MyPopup::scopeHooks() = {};
+}
+
+// A store with one chosen value, rebuilt under the id "mode".
+class MyPopupTestModeStore : public MyStore {
+public:
+  int mode = 1;
+};
+
+TEST_F(MyPopupTest, SwitchTextRowShowsFollowsAndChoosesThroughTheSheet) {
+  MyPopupTestModeStore store;
+  QList<int> changes;
+  MySwitchTextGetOptions<int> o;
+  o.builderId = "mode";
+  o.popupDepict = "选择模式";
+  o.toDepict = [](const int& v) { return QString("第%1种").arg(v); };
+  auto row = MySettingListItemData_c::buildSwitchTextGetBuilder<MyPopupTestModeStore, int>(
+      &store, {1, 2, 3}, 1, [](MyPopupTestModeStore* s) { return s->mode; }, "模式",
+      [&](MyPopupTestModeStore* s, int v) {
+        changes << v;
+        s->mode = v;
+        s->update(QStringList{"mode"});
+      },
+      [](const int& v) { return QString("模式%1").arg(v); }, o);
+  EXPECT_TRUE(row.isTitleMain);
+  EXPECT_FALSE(row.isIgnoreTrailing);
+  EXPECT_FALSE(row.isTrailingInTitle);
+
+  std::unique_ptr<QWidget> trailing(row.trailing());
+  auto* value = qobject_cast<MyText*>(trailing.get());
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->text(), "模式1");
+  store.mode = 2;
+  store.update(QStringList{"mode"});
+  EXPECT_EQ(value->text(), "模式2");
+
+  // The sheet marks the current value and the default; a choice reaches onChange.
+  row.onTap(nullptr, row, 0);
+  auto* list = find<MyPopupSelectList>("selectList");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(find<MyText>("sheetDepict")->text(), "选择模式");
+  auto rows = list->rows();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0]->findChild<MyText*>("rowTitle")->text(), "模式1（默认）");
+  EXPECT_EQ(rows[2]->findChild<MyText*>("rowInfo")->text(), "第3种");
+  EXPECT_TRUE(rows[1]->property("selected").toBool());
+  click(rows[2]);
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return !changes.isEmpty(); }, 2000));
+  EXPECT_EQ(changes, QList<int>{3});
+  EXPECT_EQ(value->text(), "模式3");
+  ASSERT_TRUE(tnrtest::spinUntil([] { return MyPopup::openRouteCount() == 0; }, 2000));
+
+  // Dismissed without a choice: nothing changes.
+  row.onTap(nullptr, row, 0);
+  ASSERT_EQ(MyPopup::openRouteCount(), 1);
+  MyPopup::back();
+  tnrtest::spinFor(10);
+  EXPECT_EQ(changes, QList<int>{3});
+}
+
+TEST_F(MyPopupTest, HelpButtonOpensItsMarkdownSheet) {
+  MySimpleBtn_help help("使用帮助", "# 说明\n\n点击播放");
+  EXPECT_EQ(help.button()->args().svgName, "help");
+  EXPECT_FALSE(help.button()->args().shadow);
+  EXPECT_FALSE(help.button()->args().selected);
+  help.resize(200, 200);
+  help.show();
+  click(help.button());
+  ASSERT_EQ(MyPopup::openRouteCount(), 1);
+  EXPECT_EQ(find<QWidget>("sheetTitle")->findChild<MyText*>()->text(), "使用帮助");
+  auto* md = find<MyMarkdown>(nullptr);
+  ASSERT_NE(md, nullptr);
+  EXPECT_FALSE(md->shrinkWrap());
+  EXPECT_TRUE(md->toPlainText().contains("点击播放"));
 }
