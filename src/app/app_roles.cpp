@@ -68,6 +68,7 @@ void installMainServices(MyApp* app) {
   // Screen adapter, popup layer and the stores' UI port, before any store speaks.
   MyKitRoot::install(app);
   SettingProcedureSheets::install();
+  TnrDesktopWindow_c::installSettingStoreHooks();
   MsgDrawerView::installOverlayHook();
   TnrGlobalShortcuts_c::install();
   TnrGlobalShortcuts_c::actions().switchGround = [wm] {

@@ -1,6 +1,8 @@
 #include "manager/tnr_desktop_window.h"
 
 #include "database/tnr_data_base.h"
+#include "manager/tnr_global_util.h"
+#include "store/setting_store.h"
 #include "util/my_json_obj.h"
 #include "util_vek/loggervek.h"
 
@@ -162,4 +164,35 @@ QCoro::Task<void> TnrDesktopWindow_c::initDesktopWindow(bool useConfig) {
     wm->show();
   });
   co_await ready;
+}
+
+static SettingStore::Display_c tnrSettingDisplay(const TnrDisplay_c& d) {
+  SettingStore::Display_c out;
+  out.fullSize = d.size.toSize();
+  if (d.visibleSize) out.visibleSize = d.visibleSize->toSize();
+  out.visiblePosition = d.visiblePosition.value_or(d.position).toPoint();
+  return out;
+}
+
+void TnrDesktopWindow_c::installSettingStoreHooks() {
+  auto& h = SettingStore::hooks();
+  h.displays = [] {
+    QList<SettingStore::Display_c> out;
+    for (const TnrDisplay_c& d : TnrScreenRetriever_c::getAllDisplays()) out << tnrSettingDisplay(d);
+    return out;
+  };
+  h.primaryDisplay = [] { return tnrSettingDisplay(TnrScreenRetriever_c::getPrimaryDisplay()); };
+  h.pointer = [] { return TnrScreenRetriever_c::getCursorScreenPoint().toPoint(); };
+  h.windowSize = [] {
+    TnrWindowManager* wm = TnrWindowManager::instance();
+    return wm ? wm->getSize().toSize() : QSize();
+  };
+  h.moveWindow = [](QPoint p) -> QCoro::Task<void> {
+    if (TnrWindowManager* wm = TnrWindowManager::instance()) {
+      auto t = wm->setPosition(QPointF(p));
+      co_await t;
+    }
+  };
+  h.isFullScreen = [] { return TnrGlobalUtil_c::isFullScreen(); };
+  h.applyFullScreen = [](bool on) { auto t = TnrGlobalUtil_c::setFullScreen(on); };
 }

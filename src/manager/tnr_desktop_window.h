@@ -62,6 +62,9 @@ public:
   };
   static Hooks& hooks();
 
+  // Gives the settings store the platform's displays, pointer, window and full-screen switch.
+  static void installSettingStoreHooks();
+
   // The listener registered by the last initDesktopWindow (none before).
   static MyWindowEventListener* listener();
 };

@@ -104,11 +104,13 @@ void GlobalStore::buildInstance() {
 
 QCoro::Task<void> GlobalStore::initDo() {
   QPointer<GlobalStore> self(this);
-  co_await MyGlobalStoreBase::initDo();
+  auto base = MyGlobalStoreBase::initDo();
+  co_await base;
   QList<std::optional<SingletionEntityDB>> rows;
   if (TnrDataBase::singletion) {
     auto read = TnrDataBase::singletion->gets({kExitAppBtnKey, kAlwaysTopKey});
-    rows = co_await read;
+    QList<std::optional<SingletionEntityDB>> got = co_await read;
+    rows = got;
     if (!self) co_return;
   }
   const std::optional<QString> exitText = globalRowText(rows, 0);

@@ -34,7 +34,8 @@ MyErrTipStr_c pluginErrTip(const QMap<int, QString>& entries) {
 
 QCoro::Task<std::optional<SingletionEntityDB>> pluginReadRow(qint64 key) {
   if (!TnrDataBase::singletion) co_return std::nullopt;
-  auto row = co_await TnrDataBase::singletion->get(key);
+  auto t = TnrDataBase::singletion->get(key);
+  std::optional<SingletionEntityDB> row = co_await t;
   co_return row;
 }
 
@@ -250,11 +251,13 @@ QCoro::Task<void> PluginsStore::switchPlugin(qint64 tag, bool on) {
 
 QCoro::Task<void> PluginsStore::initDo() {
   QPointer<PluginsStore> self(this);
-  co_await MyStore::initDo();
+  auto base = MyStore::initDo();
+  co_await base;
   QList<std::optional<PluginEntityDB>> rows;
   if (TnrDataBase::plugins) {
     auto read = TnrDataBase::plugins->gets(supportPluginTags());
-    rows = co_await read;
+    QList<std::optional<PluginEntityDB>> got = co_await read;
+    rows = got;
     if (!self) co_return;
   }
   for (const auto& row : rows) {

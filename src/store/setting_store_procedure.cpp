@@ -20,14 +20,6 @@
 
 namespace {
 
-const char* const kAgreementText =
-    "• 欢迎您使用Velodia！我们非常重视您的个人信息和隐私保护，我们将通过隐私政策来帮助您了解我们收集、使用、存储、共享和保护个人信息的情况，以及您的权利。\n"
-    "• 在使用Velodia之前，请仔细阅读《用户协议》和《隐私政策》\n"
-    "• 我们即将向您申请以下权限以帮助我们向您提供服务：\n"
-    "  • 显示悬浮窗: 用于显示歌词弹幕、状态栏歌词、桌面歌词等悬浮歌词功能\n"
-    "  • 外部存储读写: 用于读取本地音乐、视频MV\n"
-    "  • 显示通知: 用于显示音乐等信息的通知\n";
-
 QString platformName() { return ProcedureUpdateEntity_c::currentPlatform(); }
 
 MyNetOpt_c procedureOpt(const QMap<int, QString>& tips, Json query = Json::object()) {
@@ -54,11 +46,6 @@ std::optional<QList<ProcedureUpdateEntity_c>> versionList(const MyResponse_c& r)
 
 }  // namespace
 
-std::function<void(int)>& SettingStore::exitProcess() {
-  static std::function<void(int)> f = [](int code) { std::exit(code); };
-  return f;
-}
-
 SettingProcedureViews_c& SettingProcedureViews_c::instance() {
   static SettingProcedureViews_c v;
   return v;
@@ -66,33 +53,6 @@ SettingProcedureViews_c& SettingProcedureViews_c::instance() {
 
 QString SettingStore::dateLine(qint64 createdSeconds) {
   return QDateTime::fromSecsSinceEpoch(createdSeconds).toString(QStringLiteral("yyyy-MM-dd HH:mm")).left(16);
-}
-
-QCoro::Task<void> SettingStore::firstRunDo() {
-  bool accepted = false;
-  auto& views = SettingProcedureViews_c::instance();
-  if (views.agreement) {
-    auto t = views.agreement(QString::fromUtf8(kAgreementText));
-    accepted = co_await t;
-  } else {
-    TnrUiAlert_c a;
-    a.title = QStringLiteral("用户协议和隐私政策");
-    a.contentStr = QString::fromUtf8(kAgreementText);
-    a.textConfirm = QStringLiteral("同意并进入");
-    a.textCancel = QStringLiteral(" 退出 ");
-    a.enableDismissible = false;
-    auto t = TnrUiPort::instance().alert(a);
-    accepted = co_await t;
-  }
-  if (accepted) co_return;
-  if (TnrDataBase::singletion) {
-    TnrSetSingleOptions opt;
-    opt.doRemove = true;
-    auto t = TnrDataBase::setSingle(std::nullopt, SettingStoreKey::firstRunMarker, opt);
-    co_await t;
-  }
-  mylog().info("用户拒绝协议, 退出", {});
-  exitProcess()(0);
 }
 
 QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::getLastVersion(bool doErrTip) {

@@ -33,7 +33,7 @@ protected:
   void TearDown() override {
     TnrNetClient_c::to().prefix = savedPrefix_;
     SettingProcedureViews_c::instance() = {};
-    SettingStore::exitProcess() = [](int code) { std::exit(code); };
+    SettingStore::hooks() = {};
     store_.reset();
     StoreDbTest::TearDown();
   }
@@ -233,31 +233,6 @@ TEST_F(SettingProcedureTest, PublishingSendsTheRecordInQueryAndForm) {
   EXPECT_TRUE(req.form().queryItemValue("downlist", QUrl::FullyDecoded).contains("https://example.org/x"));
   fake_.on("POST /api/procedure/add/version", FakeReply::envelope(4011));
   EXPECT_FALSE(tnrtest::runTask(store_->postAddVersion(r)));
-}
-
-TEST_F(SettingProcedureTest, RefusingTheAgreementRemovesTheFirstRunMarkerAndExits) {
-  ASSERT_TRUE(store_->isFirstRun);
-  ASSERT_TRUE(row(Key::firstRunMarker));
-  std::optional<int> exitCode;
-  SettingStore::exitProcess() = [&](int code) { exitCode = code; };
-  ui_.alertAnswers = {true};
-  tnrtest::runTask(store_->firstRunDo());
-  EXPECT_FALSE(exitCode);
-  EXPECT_TRUE(row(Key::firstRunMarker));
-  ASSERT_EQ(ui_.alerts.size(), 1);
-  EXPECT_EQ(ui_.alerts[0].title, "用户协议和隐私政策");
-  EXPECT_EQ(ui_.alerts[0].textConfirm, "同意并进入");
-  EXPECT_EQ(ui_.alerts[0].textCancel, " 退出 ");
-  EXPECT_FALSE(ui_.alerts[0].enableDismissible);
-
-  ui_.alertAnswers = {false};
-  tnrtest::runTask(store_->firstRunDo());
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_FALSE(row(Key::firstRunMarker));
-  // The next start is a first run again.
-  auto next = std::make_unique<SettingStore>();
-  tnrtest::runTask(next->initDo());
-  EXPECT_TRUE(next->isFirstRun);
 }
 
 }  // namespace
