@@ -71,19 +71,12 @@ void installMainServices(MyApp* app) {
   TnrDesktopWindow_c::installSettingStoreHooks();
   MsgDrawerView::installOverlayHook();
   TnrGlobalShortcuts_c::install();
-  TnrGlobalShortcuts_c::actions().switchGround = [wm] {
-    if (wm->isVisible() && !wm->isMinimized()) wm->hide();
-    else {
-      wm->show();
-      wm->focus();
-    }
-  };
+  TnrAppStores::installPorts();
+  Q_UNUSED(wm);
   auto& tray = TnrSystemTray::actions();
-  tray.showWindow = [wm] {
-    wm->show();
-    wm->focus();
-  };
-  tray.hideWindow = [wm] { wm->hide(); };
+  tray.showWindow = [] { TnrAppStores::showWindow(); };
+  tray.hideWindow = [] { TnrAppStores::hideWindow(); };
+  tray.playOrPause = [] { TnrAppStores::playOrPause(); };
   // Through the graceful exit, so pending settings writes are not lost.
   tray.exitApp = [] { TnrAppExit_c::instance().exitApp(0); };
   tray.toggleLyricOverlay = [] { TnrAppStores::toggleLyricOverlay(); };

@@ -30,8 +30,7 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
                    : state == Qt::ApplicationInactive ? "inactive"
                    : state == Qt::ApplicationHidden   ? "hidden"
                                                       : "paused";
-    if (auto it = MyAppState::hooks().find("GlobalStore.updateAppLifeState:" + name); it != MyAppState::hooks().end())
-      auto t = it->second();
+    TnrAppStores::updateAppLifeState(name);
   });
 }
 

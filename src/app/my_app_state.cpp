@@ -133,6 +133,7 @@ QCoro::Task<void> MyAppState::runStep(QString name, Step fallback) {
   auto& s = appStart();
   Step step;
   if (auto it = s.hooks.find(name); it != s.hooks.end() && it->second) step = it->second;
+  else if (auto e = TnrAppStores::startSteps().find(name); e != TnrAppStores::startSteps().end()) step = e->second;
   else step = std::move(fallback);
   if (!step) {
     s.skipped << name;
@@ -149,6 +150,10 @@ QCoro::Task<bool> MyAppState::askCondition(QString name, bool fallback) {
   auto& s = appStart();
   if (auto it = s.conditions.find(name); it != s.conditions.end() && it->second) {
     auto t = it->second();
+    co_return co_await t;
+  }
+  if (auto e = TnrAppStores::startConditions().find(name); e != TnrAppStores::startConditions().end()) {
+    auto t = e->second();
     co_return co_await t;
   }
   co_return fallback;

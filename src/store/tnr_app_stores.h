@@ -2,7 +2,13 @@
 // The main role's theme store as the shell reaches it, without the theme
 // headers (which the widget kit's headers must not meet).
 
+#include <QString>
+#include <QStringList>
+
 #include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
 
 class ThemeStore;
 
@@ -24,4 +30,18 @@ public:
   static QCoro::Task<void> updateWindowBackgroundStyle();
   // Binds the theme and settings stores to the store base's shared references.
   static void bindStoreBase();
+
+  // The start-up steps the stores built so far provide, by the start phases' step names.
+  static const std::map<QString, std::function<QCoro::Task<void>()>>& startSteps();
+  // Their yes/no questions (welcome plug-in on, drive plug-ins on).
+  static const std::map<QString, std::function<QCoro::Task<bool>()>>& startConditions();
+  // The global store's window operations on the platform window; the player's and
+  // the global store's actions for the tray and the global shortcuts.
+  static void installPorts();
+  // "resumed", "inactive", "hidden", "paused" or "detached".
+  static void updateAppLifeState(const QString& state);
+  // The tray's window and play actions.
+  static void showWindow();
+  static void hideWindow();
+  static void playOrPause();
 };

@@ -93,9 +93,9 @@ TEST_F(StartPhaseTest, StoreSetupAndFirstPhaseRunInTheirOrder) {
 TEST_F(StartPhaseTest, MissingStepsAreSkippedWithALogLineNamingThem) {
   tnrtest::LogCapture log;
   MyAppState::hooks().erase("SrcStore.initDo");
-  MyAppState::hooks().erase("PluginsStore.register");
+  MyAppState::hooks().erase("LyricStore.register");
   tnrtest::runTask(MyAppState::initStore());
-  EXPECT_EQ(MyAppState::skippedSteps(), (QStringList{"SrcStore.initDo", "PluginsStore.register"}));
+  EXPECT_EQ(MyAppState::skippedSteps(), (QStringList{"SrcStore.initDo", "LyricStore.register"}));
   QStringList named;
   for (const auto& e : log.entries)
     if (e.level == LogvekLevel::Config && e.item.prefix == "启动步骤跳过") named << e.item.msg.value_or(QStringList());
