@@ -91,7 +91,9 @@ TEST(TrayXvfb, Inner) {
   EXPECT_EQ(labels, (QStringList{"上一曲", "播放/暂停", "下一曲", "-", "打开/关闭『悬浮歌词』", "-", "显示窗口", "隐藏窗口",
                                  "退出Velodia"}));
   for (QAction* act : tray.menu()->actions())
-    if (act->isSeparator()) EXPECT_FALSE(act->isEnabled());
+    if (act->isSeparator()) {
+      EXPECT_FALSE(act->isEnabled());
+    }
 
   tray.menu()->actions()[2]->trigger();
   tray.menu()->actions()[7]->trigger();
