@@ -45,7 +45,8 @@ QImage blurImage(const QImage& src, double sigma) {
 MsgDrawerView::MsgDrawerView(MsgStore* store, QWidget* parent) : QWidget(parent), store_(store) {
   setObjectName("MsgDrawerView");
   setAttribute(Qt::WA_NoSystemBackground);
-  if (store_) connect(store_, &MyRxControllerBase::updateRequested, this, [this] { rebuild(); });
+  // Queued: a button of the panel may be what asked, and the rebuild deletes it.
+  if (store_) connect(store_, &MyRxControllerBase::updateRequested, this, [this] { rebuild(); }, Qt::QueuedConnection);
   if (parent) parent->installEventFilter(this);
   rebuild();
 }
