@@ -83,8 +83,9 @@ TEST_F(MediaKitTest, NetworkSourcesCarryTheirHeadersAndOnlyWebProtocols) {
     } else {
       EXPECT_EQ(referer, c.referer) << c.what;
     }
-    if (!c.userAgentPart.isEmpty())
+    if (!c.userAgentPart.isEmpty()) {
       EXPECT_TRUE(MediaServer::value(h, "User-Agent").contains(c.userAgentPart)) << c.what;
+    }
     // The engine takes only web protocols for this medium, and no odd playlist entries.
     auto lavf = prop("demuxer-lavf-o");
     ASSERT_TRUE(lavf && lavf->is_object()) << c.what;
