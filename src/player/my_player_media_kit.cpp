@@ -426,7 +426,8 @@ QCoro::Task<std::optional<MyPlayerMediaKit_c::Medium>> MyPlayerMediaKit_c::build
     case MySrcType_e::Asset: {
       QFile f(QStringLiteral(":/") + path);
       if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
-      m.url = QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(f.readAll().toBase64());
+      // The engine's in-memory stream: it does not read data: addresses.
+      m.url = QStringLiteral("hex://") + QString::fromLatin1(f.readAll().toHex());
       m.isNetwork = false;
       co_return m;
     }

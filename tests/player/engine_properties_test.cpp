@@ -260,6 +260,8 @@ TEST_F(FrameStepTest, FrameStepsMoveOneFrameEachWay) {
   player = makePlayer(false, true);
   ASSERT_TRUE(player);
   ASSERT_TRUE(openLocal(video));
+  EXPECT_TRUE(spinUntil([&] { return player->mediaSrcType.value() == MyMediaSrcType_e::Video; }))
+      << "the engine's video output reports a picture height";
   runTask(player->setCurrent(1s));
   ASSERT_TRUE(spinUntil([&] { return std::abs(double(player->current.value().count()) / 1e6 - 1.0) < 0.01; }, 3000))
       << double(player->current.value().count()) / 1e6 << " " << prop("time-pos").value_or(Json()).dump() << " "

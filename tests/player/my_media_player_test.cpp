@@ -83,6 +83,24 @@ TEST_F(PlayerStateTest, OpenLeavesPausedThenPollPlaysUntilPauseAndStop) {
   EXPECT_EQ(prop("idle-active"), Json(false)) << "the medium stays loaded";
 }
 
+TEST_F(PlayerStateTest, EngineReportsFillTheAudioInformation) {
+  int infoUpdates = 0;
+  player->addListenerId("audioInfo", [&] { ++infoUpdates; });
+  ASSERT_TRUE(openLocal(longTone()));  // 8 kHz mono 16-bit: 128 000 bits per second
+  runTask(player->doPlay());
+  ASSERT_TRUE(spinUntil([&] { return player->audioBitrate.has_value(); }));
+  EXPECT_NEAR(*player->audioBitrate, 128000, 2000);
+  EXPECT_EQ(player->audioQuality.value(), MyAudioQuality_e::Standard);
+  ASSERT_TRUE(spinUntil([&] { return player->audioParams.contains("samplerate"); }));
+  EXPECT_EQ(player->audioParams["samplerate"], Json(8000));
+  EXPECT_EQ(player->track["audio"], Json(1));
+  ASSERT_TRUE(player->tracks.is_array());
+  EXPECT_EQ(player->tracks.size(), 1u);
+  EXPECT_GE(infoUpdates, 3);
+  runTask(player->setAudioTrack("1"));
+  EXPECT_TRUE(spinUntil([&] { return prop("aid") == Json(1); }));
+}
+
 TEST_F(PlayerStateTest, PollWaitsWhileTheEngineLoads) {
   // A poll started before the engine has the file must not play before it is loaded.
   ASSERT_TRUE(runTask(player->resetSource(1, {audioSrcOf(MySrcType_e::Local, longTone())})));

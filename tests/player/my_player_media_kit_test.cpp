@@ -163,6 +163,19 @@ TEST_F(MediaKitTest, LocalFilesOpenByAbsolutePath) {
   EXPECT_EQ(player->lastOpen().url, folder + "/tone.wav");
 }
 
+// Registers the bundled kit assets (a picture serves as the asset here).
+void myKitAssetsInitResource();
+
+TEST_F(MediaKitTest, BundledAssetsOpenFromMemory) {
+  myKitAssetsInitResource();
+  const auto r = runTask(player->_openAVSrc(audioSrcOf(MySrcType_e::Asset, "images/logo-full.svg"), std::nullopt, {}));
+  EXPECT_TRUE(r.first);
+  EXPECT_FALSE(r.second);
+  EXPECT_TRUE(player->lastOpen().url.startsWith("hex://3c")) << player->lastOpen().url.left(20).toStdString();
+  const auto missing = runTask(player->_openAVSrc(audioSrcOf(MySrcType_e::Asset, "none.mp3"), std::nullopt, {}));
+  EXPECT_FALSE(missing.first);
+}
+
 TEST_F(MediaKitTest, VideoWithSeparateAudioOpensTheVideoAndAddsTheAudio) {
   const QString video = xdg().root() + "/v.mp4";
   ASSERT_TRUE(makeTone(video, 2.0, 440, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-shortest"}));
