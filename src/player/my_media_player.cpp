@@ -260,7 +260,7 @@ QCoro::Task<void> MyMediaPlayer_c::doPlay() {
 
 bool MyMediaPlayer_c::_handleDurationToNextSong() {
   if (toSec(duration.value()) <= 0) return false;
-  if (toMs(duration.value()) - toMs(current.value()) > 500) return false;
+  if (toMs(duration.value() - current.value()) > 500) return false;
   if (ports.mustToNextSong) ports.mustToNextSong(false);
   return true;
 }

@@ -145,6 +145,16 @@ TEST_F(PlayerStateTest, SeekTargetsAreClampedToTheTrack) {
   EXPECT_TRUE(spinUntil([&] { return std::abs(secondsOf(player->current.value()) - 25.0) < 0.05; }));
 }
 
+TEST_F(PlayerStateTest, EndMarginOnATrackShorterThanItSeeksToTheStart) {
+  ASSERT_TRUE(openLocal(shortTone()));  // 1 s
+  runTask(player->setCurrent(600ms));
+  ASSERT_TRUE(spinUntil([&] { return std::abs(secondsOf(player->current.value()) - 0.6) < 0.02; }));
+  runTask(player->setCurrent(700ms, true));
+  EXPECT_TRUE(spinUntil([&] { return secondsOf(player->current.value()) < 0.01; }))
+      << "at " << secondsOf(player->current.value());
+  EXPECT_NE(player->state.value(), TnrPlayState_e::Completed);
+}
+
 TEST_F(PlayerStateTest, VolumeSpeedAndPitchAreClampedAndReachTheEngine) {
   ASSERT_TRUE(openLocal(longTone()));
   struct Case {

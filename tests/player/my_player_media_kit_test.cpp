@@ -206,6 +206,17 @@ TEST_F(MediaKitTest, VideoWithSeparateAudioOpensTheVideoAndAddsTheAudio) {
   vp->dispose();
 }
 
+TEST(MediaKitHeadersTest, HeadersThatWouldSplitAreDropped) {
+  MyNetHeaders_c h;
+  h.appendRaw("Referer", "https://a.example/");
+  h.appendRaw("Cookie", "a=1\r\nX-Injected: 1");
+  h.appendRaw("X-Bad\nName", "v");
+  h.appendRaw("Bad:Name", "v");
+  h.appendRaw("", "v");
+  h.appendRaw("Authorization", "Bearer t");
+  EXPECT_EQ(MyPlayerMediaKit_c::headerLines(h), (QStringList{"Referer: https://a.example/", "Authorization: Bearer t"}));
+}
+
 TEST_F(MediaKitTest, ErrorLinesThatCountAsPlayErrors) {
   struct Case {
     QByteArray prefix;
