@@ -258,8 +258,8 @@ TEST_F(PlayerStateTest, EndOfTrackGivesCompletedOnceAndKeepsIt) {
   EXPECT_LE(throttled.size(), 4u);
 
   // Playing it again from near the end completes a second time.
-  runTask(player->setCurrent(99700ms));
-  ASSERT_TRUE(spinUntil([&] { return prop("eof-reached") == Json(false); }));
+  runTask(player->setCurrent(99s));
+  ASSERT_TRUE(spinUntil([&] { return prop("eof-reached") == Json(false) && prop("seeking") == Json(false); }));
   spinFor(20);
   runTask(player->play());
   EXPECT_TRUE(spinUntil([&] { return complete.n == 2; }));
