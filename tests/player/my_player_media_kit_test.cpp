@@ -234,7 +234,7 @@ TEST_F(MediaKitTest, ErrorLinesThatCountAsPlayErrors) {
     EXPECT_EQ(MyPlayerMediaKit_c::isPlayErrorLog(c.prefix, c.text), c.counts) << c.prefix.toStdString();
 }
 
-TEST_F(MediaKitTest, RefusedConnectionTakesThePlayErrorPath) {
+TEST_F(MediaKitTest, MissingRemoteFileTakesThePlayErrorPathWithoutLoggingSignatures) {
   MediaServer server({});
   ASSERT_TRUE(server.ok);
   const QString url = server.url("/a.wav");
@@ -244,8 +244,14 @@ TEST_F(MediaKitTest, RefusedConnectionTakesThePlayErrorPath) {
     ++calls;
     co_return std::nullopt;
   };
-  ASSERT_TRUE(runTask(player->resetSource(4, {audioSrcOf(MySrcType_e::UrlLink, url)})));
+  LogCapture logs;
+  // A signed address: the signature must stay out of the log.
+  ASSERT_TRUE(runTask(player->resetSource(4, {audioSrcOf(MySrcType_e::UrlLink, url + "?sign=SECRETSIG&e=1")})));
   EXPECT_TRUE(spinUntil([&] { return calls >= 1; }));
+  ASSERT_FALSE(logs.severe("播放事件错误").isEmpty());
+  ASSERT_FALSE(logs.severe("音乐播放失败").isEmpty());
+  for (const auto& e : logs.entries) EXPECT_FALSE(e.message.contains("SECRETSIG")) << e.message.toStdString();
+  EXPECT_TRUE(logs.severe("音乐播放失败")[0].message.contains("/a.wav"));
 }
 
 TEST_F(MediaKitTest, DeviceStreamsReportEveryChange) {
