@@ -20,6 +20,8 @@ class ThemeStore;
 class SettingStore;
 class UserStore;
 class PluginsStore;
+class AudioStore;
+class MyMediaPlayer_c;
 class TnrNetClient_c;
 
 // The platform's lifecycle states, in their order.
@@ -67,6 +69,8 @@ public:
   static SettingStore* setting_s();
   static UserStore* user_s();
   static PluginsStore* plugin_s();
+  static AudioStore* audio_s();
+  static MyMediaPlayer_c* player();
 
   // Binds the kit's theme accessor; with isMainApp also the global and settings ones.
   static void initStore(bool isMainApp);

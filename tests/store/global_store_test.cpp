@@ -91,7 +91,9 @@ TEST_F(GlobalStoreTest, StartUpRestoresCloseBehaviourAndPin) {
     EXPECT_EQ(store.isAlwaysTopWindow, c.onTop);
     EXPECT_EQ(window_.onTop, c.onTop);
     EXPECT_EQ(stored(GlobalStore::kExitAppBtnKey), c.exitAfter);
-    if (c.onTop) EXPECT_EQ(stored(GlobalStore::kAlwaysTopKey), "true");
+    if (c.onTop) {
+      EXPECT_EQ(stored(GlobalStore::kAlwaysTopKey), "true");
+    }
     EXPECT_EQ(store.serverAvailable, 200);
   }
   EXPECT_TRUE(ui_.snackBars.isEmpty());  // the restore gives no tip
