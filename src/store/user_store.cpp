@@ -86,6 +86,28 @@ Json userCodeValue(const QString& code) {
   return ok ? Json(v) : Json(code);
 }
 
+// Another store's sign-in or sign-out work: its failure is logged and never
+// stops the session change.
+QCoro::Task<void> userGuardRun(QString name, QCoro::Task<void> task) {
+  try {
+    co_await task;
+  } catch (const std::exception& e) {
+    UserStore::mylog().severe("登录状态切换异常", {name, QString::fromUtf8(e.what())});
+  } catch (...) {
+    UserStore::mylog().severe("登录状态切换异常", {name, QStringLiteral("unknown error")});
+  }
+}
+
+template <class F>
+QCoro::Task<void> userGuard(const char* name, F&& start) {
+  try {
+    return userGuardRun(QString::fromLatin1(name), start());
+  } catch (const std::exception& e) {
+    UserStore::mylog().severe("登录状态切换异常", {QString::fromLatin1(name), QString::fromUtf8(e.what())});
+  }
+  return userGuardRun(QString::fromLatin1(name), []() -> QCoro::Task<void> { co_return; }());
+}
+
 QCoro::Task<void> userAskToSignIn() {
   TnrUiAlert_c a;
   a.title = QStringLiteral("请先登录账号");
@@ -325,11 +347,11 @@ QCoro::Task<void> UserStore::signIn_todo(QString token, bool save, bool showSnak
   const Hooks h = hooks();
   auto info = getUserInfo(true, offline ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::NetOrCache, showSnakeBar);
   std::optional<QCoro::Task<void>> playlist, webdav, lyric, plugins, lan;
-  if (h.playlistSignIn) playlist.emplace(h.playlistSignIn(isInitApp));
-  if (h.webdavSignIn) webdav.emplace(h.webdavSignIn(isInitApp));
-  if (h.lyricSignIn) lyric.emplace(h.lyricSignIn());
-  if (h.pluginsSignIn) plugins.emplace(h.pluginsSignIn());
-  if (h.lanServerSignIn) lan.emplace(h.lanServerSignIn());
+  if (h.playlistSignIn) playlist.emplace(userGuard("playlist", [&] { return h.playlistSignIn(isInitApp); }));
+  if (h.webdavSignIn) webdav.emplace(userGuard("webdav", [&] { return h.webdavSignIn(isInitApp); }));
+  if (h.lyricSignIn) lyric.emplace(userGuard("lyric", [&] { return h.lyricSignIn(); }));
+  if (h.pluginsSignIn) plugins.emplace(userGuard("plugins", [&] { return h.pluginsSignIn(); }));
+  if (h.lanServerSignIn) lan.emplace(userGuard("lanServer", [&] { return h.lanServerSignIn(); }));
   co_await info;
   for (auto* t : {&playlist, &webdav, &lyric, &plugins, &lan}) {
     if (*t) co_await **t;
@@ -457,15 +479,15 @@ QCoro::Task<void> UserStore::signOut_todo() {
   client().signOut_todo();
   const Hooks h = hooks();
   if (h.playlistSignOut) {
-    auto t = h.playlistSignOut();
+    auto t = userGuard("playlist", [&] { return h.playlistSignOut(); });
     co_await t;
   }
   if (h.lyricSignOut) {
-    auto t = h.lyricSignOut();
+    auto t = userGuard("lyric", [&] { return h.lyricSignOut(); });
     co_await t;
   }
   if (h.webdavSignOut) {
-    auto t = h.webdavSignOut();
+    auto t = userGuard("webdav", [&] { return h.webdavSignOut(); });
     co_await t;
   }
   if (!self) co_return;

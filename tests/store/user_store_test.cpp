@@ -308,7 +308,11 @@ TEST_F(UserStoreTest, SignOutFansOutAndClearsWhatItMust) {
   QStringList called;
   UserStore::hooks().playlistSignOut = [&]() -> QCoro::Task<void> { called << "playlist"; co_return; };
   UserStore::hooks().lyricSignOut = [&]() -> QCoro::Task<void> { called << "lyric"; co_return; };
-  UserStore::hooks().webdavSignOut = [&]() -> QCoro::Task<void> { called << "webdav"; co_return; };
+  UserStore::hooks().webdavSignOut = [&]() -> QCoro::Task<void> {
+    called << "webdav";
+    throw std::runtime_error("webdav store broke");  // logged; the sign-out still completes
+    co_return;
+  };
   UserStore::hooks().playlistSignIn = [&](bool initApp) -> QCoro::Task<void> {
     called << (initApp ? "playlist-in-init" : "playlist-in");
     co_return;
@@ -320,6 +324,7 @@ TEST_F(UserStoreTest, SignOutFansOutAndClearsWhatItMust) {
 
   tnrtest::runTask(store->signOut());
   EXPECT_EQ(called, (QStringList{"playlist", "lyric", "webdav"}));
+  EXPECT_EQ(logs_.countPrefix("登录状态切换异常", "UserStore"), 1);
   EXPECT_FALSE(store->isLoginNow());
   EXPECT_TRUE(client_->jwtUser.isEmpty());
   EXPECT_EQ(store->userNow().uid, 7);
