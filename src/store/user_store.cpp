@@ -2,6 +2,7 @@
 
 #include "builder_vek/manager/tnr_ui_port.h"
 #include "database/tnr_data_base.h"
+#include "entity/playlist_entity.h"
 #include "entity/user_private_entity.h"
 #include "manager/middleware/tnr_route_hooks.h"
 #include "manager/tnr_view_str.h"
@@ -191,6 +192,10 @@ void UserStore::installClientHooks() {
   });
   TnrRouteHooks::to().isLogin = [self]() { return self && self->isLoginNow(); };
   TnrRouteHooks::to().ensureUserStore = [] { UserStore::to(); };
+  PlaylistEntity_c::setSessionPort([self]() -> std::optional<qint64> {
+    if (!self || !self->isLoginNow()) return std::nullopt;
+    return self->userNow().uid;
+  });
   TnrNetClient_c::HeaderProviders providers;
   providers.aliDriveAuthorization = [self]() -> QCoro::Task<std::optional<QString>> {
     if (!self) co_return std::nullopt;

@@ -341,6 +341,34 @@ TEST_F(UserStoreTest, SignOutFansOutAndClearsWhatItMust) {
   EXPECT_FALSE(TnrRouteHooks::to().isLogin());
 }
 
+TEST_F(UserStoreTest, OtherPartsSeeTheSessionThroughTheirHooks) {
+  scriptServer();
+  auto store = makeStore();
+  EXPECT_FALSE(TnrRouteHooks::to().isLogin());
+  signInNow(*store);
+  EXPECT_TRUE(TnrRouteHooks::to().isLogin());
+
+  // The video site gets the signed-in user's site cookies, only when asked to.
+  BiliToken_c bili = BiliToken_c::fromJson(Json{{"token", "t"}, {"cookies", Json::array({"SESSDATA=s1; Path=/", "bili_jct=j2"})}});
+  store->user.update([&](std::optional<UserDataEntity_c>& u) { u->biliToken = bili; });
+  tnrtest::FakeServer site;
+  site.on("/x", FakeReply::raw("{}"));
+  TnrBiliGetOpt_c opt;
+  opt.addBiliTokenCookie = true;
+  tnrtest::runTask(client_->bili_get(site.url("/x"), opt));
+  EXPECT_EQ(site.last("/x").header("Cookie"), "SESSDATA=s1; bili_jct=j2");
+  tnrtest::runTask(client_->bili_get(site.url("/x")));
+  EXPECT_FALSE(site.last("/x").hasHeader("Cookie"));
+
+  // Drive requests carry the AliDrive authorization of the user record.
+  store->user.update([&](std::optional<UserDataEntity_c>& u) {
+    u->alidriveToken = AliDriveToken_c{"Bearer", "acc", "ref", QDateTime::currentSecsSinceEpoch() + 3600};
+  });
+  const auto headers = tnrtest::runTask(TnrNetClient_c::getAliDriveHeaders());
+  ASSERT_TRUE(headers);
+  EXPECT_EQ(headers->get("Authorization"), "Bearer acc");
+}
+
 TEST_F(UserStoreTest, UserInfoKeepsTheInMemoryPasswordAndStoresNone) {
   scriptServer();
   auto store = makeStore();
