@@ -133,10 +133,12 @@ TEST_F(GlobalStoreTest, AvailabilityIsTheServersCodeOr500) {
     EXPECT_EQ(store.serverAvailable, c.code);
   }
   // A candidate server is asked at its own address with its own headers.
+  client_->jwtUser = "session-token";
   tnrtest::FakeServer candidate;
   candidate.on("/api/global/available", FakeReply::envelope(2000, 200));
   EXPECT_EQ(tnrtest::runTask(store.getServerAvailable(candidate.baseUrl(), MyNetHeaders_c{{"Referer", "https://cand.example/"}})), 200);
   EXPECT_EQ(candidate.last("/api/global/available").header("Referer"), "https://cand.example/");
+  EXPECT_FALSE(candidate.last("/api/global/available").hasHeader("JwtUser"));  // the session stays home
 }
 
 TEST_F(GlobalStoreTest, PinTogglesFromTheWindowsOwnState) {
