@@ -95,7 +95,16 @@ GlobalStore::GlobalStore(QObject* parent) : MyGlobalStoreBase(parent) {
 }
 
 GlobalStore::~GlobalStore() {
+  if (drawerAnimated_) drawerAnimated_->dispose();
   if (globalRegistry().global == this) globalRegistry().global = nullptr;
+}
+
+MyAnimationController_c& GlobalStore::drawerAnimatedController() {
+  if (!drawerAnimated_) {
+    drawerAnimated_ = std::make_unique<MyAnimationController_c>(this, std::chrono::milliseconds(300), -0.1, 1.1);
+    drawerAnimated_->setValue(drawerController->isOpen() ? 1.0 : 0.0);
+  }
+  return *drawerAnimated_;
 }
 
 void GlobalStore::buildInstance() {

@@ -5,6 +5,7 @@
 // server's availability, and the hand-over of files given on the command line
 // (or by a later start) to the play queue.
 
+#include "builder_vek/store/my_animation_controller.h"
 #include "builder_vek/store/my_global_store_base.h"
 #include "builder_vek/store/my_ticker_provider_state_mixin.h"
 #include "manager/my_net_types.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ThemeStore;
@@ -79,6 +81,9 @@ public:
   ~GlobalStore() override;
 
   MyDrawerController_c* drawerController = nullptr;
+  // Made at first use, ticked by this store: 1.0 when the drawer was open then,
+  // else 0.0, within -0.1..1.1 so the drawer may overshoot.
+  MyAnimationController_c& drawerAnimatedController();
   int serverAvailable = 200;
   bool isAlwaysTopWindow = false;
   ExitAppBtnClickEventType_e exitAppBtnClickEventType = ExitAppBtnClickEventType_e::AskForUser;
@@ -141,4 +146,7 @@ public:
   // The client of the availability check: the application's unless a test gives one.
   static TnrNetClient_c& client();
   static void setClient(TnrNetClient_c* c);
+
+private:
+  std::unique_ptr<MyAnimationController_c> drawerAnimated_;
 };

@@ -236,6 +236,19 @@ TEST_F(GlobalStoreTest, ForegroundBackgroundAndLifecycle) {
   GlobalStore::registerInstance(nullptr);
 }
 
+TEST_F(GlobalStoreTest, DrawerStartsClosedAndItsAnimationStartsWhereTheDrawerIs) {
+  GlobalStore closed;
+  EXPECT_FALSE(closed.drawerController->isOpen());
+  EXPECT_DOUBLE_EQ(closed.drawerAnimatedController().value(), 0.0);
+  GlobalStore open;
+  open.drawerController->open();
+  auto& a = open.drawerAnimatedController();
+  EXPECT_DOUBLE_EQ(a.value(), 1.0);
+  EXPECT_DOUBLE_EQ(a.lowerBound, -0.1);
+  EXPECT_DOUBLE_EQ(a.upperBound, 1.1);
+  EXPECT_EQ(&a, &open.drawerAnimatedController());  // made once
+}
+
 TEST_F(GlobalStoreTest, FilesFromTheCommandLineAndLaterStartsGoToThePlayQueue) {
   QList<QStringList> played;
   EXPECT_FALSE(tnrtest::runTask(GlobalStore::initSongIntent()));  // nothing given, nothing started
