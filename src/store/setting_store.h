@@ -15,6 +15,10 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
 
 #include <functional>
 #include <optional>
@@ -100,6 +104,30 @@ public:
   MusicWarpBackgroundType_e useMusicWarpBackgroundType();
   bool useMusicWarpMaskStyle();
 
+  // ---- first run ----
+  // The agreement; refused, the first-run marker goes and the process ends (code 0).
+  QCoro::Task<void> firstRunDo();
+
+  // ---- displays and window placement ----
+  // One display: its full rectangle, and its work area when the platform knows it.
+  struct Display_c {
+    QSize fullSize;
+    std::optional<QSize> visibleSize;
+    std::optional<QPoint> visiblePosition;
+  };
+  // The display under the pointer: the first whose rectangle (visible position,
+  // full size; left/top edges in, right/bottom out) holds it, else the primary.
+  static Display_c displayUnder(const QList<Display_c>& displays, const Display_c& primary, QPoint pointer);
+  // Where a window of `size` goes on `display` for an alignment of -1..1 on each axis.
+  static QPoint windowPositionOn(const Display_c& display, QSize size, QPointF alignment);
+  static QCoro::Task<QSize> getDisplaySize();
+  static QCoro::Task<QPoint> calcWindowPosition(QSize windowSize, QPointF alignment);
+  static QCoro::Task<void> setWindosAlignment(QPointF alignment);
+
+  // ---- full screen (key 12000033) ----
+  QCoro::Task<void> initFullScreen();
+  void setFullScreen();
+
   // What this store asks of stores and pages built elsewhere; each is installed
   // by its owner when it exists and skipped until then.
   struct Hooks {
@@ -112,6 +140,17 @@ public:
     std::function<void()> themeFlushMusicWarpBackground;   // ThemeStore.flushMusicWarpBackground
     // True when the window background style is None and the theme has no now-playing picture.
     std::function<bool()> themeHasPlainBackground;
+    // Displays (the platform's screens by default), the primary one and the pointer.
+    std::function<QList<Display_c>()> displays;
+    std::function<Display_c()> primaryDisplay;
+    std::function<QPoint()> pointer;
+    // The main window: its size, a move, and its full-screen state.
+    std::function<QSize()> windowSize;
+    std::function<QCoro::Task<void>(QPoint)> moveWindow;
+    std::function<bool()> isFullScreen;
+    std::function<void(bool)> applyFullScreen;
+    // Ends the process (the graceful exit by default).
+    std::function<void(int code)> exitApp;
   };
   static Hooks& hooks();
 
