@@ -57,7 +57,11 @@ void MyDeskTopWindowHost::appBackground(QWidget* window) {
     window->showMinimized();
     return;
   }
-  window->hide();
+  hideWindow(window);
+}
+
+void MyDeskTopWindowHost::hideWindow(QWidget* window) {
+  if (window) window->hide();
 }
 
 void MyDeskTopWindowHost::startDragging(QWidget* window, QPoint) {

@@ -40,8 +40,10 @@ public:
   virtual ExitAppBtnClickEventType_e exitAppBtnClickEventType() const { return exitType_; }
   virtual QCoro::Task<void> setExitAppBtnClickEventType(ExitAppBtnClickEventType_e type);
   // Hides the window; playback goes on. Without a tray the window is minimised
-  // instead, so it can still be reached.
-  virtual void appBackground(QWidget* window);
+  // instead, so it can still be reached (hosts change only `hideWindow`).
+  void appBackground(QWidget* window);
+  // What hiding to the background does once a tray is known to exist.
+  virtual void hideWindow(QWidget* window);
   virtual void startDragging(QWidget* window, QPoint globalPos);
   virtual void minimize(QWidget* window);
   virtual bool isMaximized(QWidget* window) const;

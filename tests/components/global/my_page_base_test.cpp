@@ -23,9 +23,12 @@ namespace {
 // Records what the title bar asks of the window; the choices stay in memory.
 class RecordingWindowHost : public MyDeskTopWindowHost {
 public:
-  RecordingWindowHost() { MyDeskTopWindowHost::install(this); }
+  RecordingWindowHost() {
+    trayAvailable = [] { return true; };
+    MyDeskTopWindowHost::install(this);
+  }
   ~RecordingWindowHost() override { MyDeskTopWindowHost::install(nullptr); }
-  void appBackground(QWidget*) override { ++backgrounds; }
+  void hideWindow(QWidget*) override { ++backgrounds; }
   void exitApp() override { ++exits; }
   int backgrounds = 0;
   int exits = 0;
@@ -199,19 +202,25 @@ TEST_F(MyPageBaseTest, PinFollowsAHostInstalledLater) {
 }
 
 TEST_F(MyPageBaseTest, HideWithoutTrayMinimises) {
-  MyDeskTopWindowHost& host = MyDeskTopWindowHost::instance();
+  // Also for a host of the shell's that hides in its own way.
+  RecordingWindowHost host;
   QWidget w;
   w.show();
   host.trayAvailable = [] { return false; };
   host.appBackground(&w);
   EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
   EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(host.backgrounds, 0);
   QWidget w2;
   w2.show();
   host.trayAvailable = [] { return true; };
   host.appBackground(&w2);
+  EXPECT_EQ(host.backgrounds, 1);
+  EXPECT_TRUE(w2.isVisible());
+  MyDeskTopWindowHost stand;
+  stand.trayAvailable = [] { return true; };
+  stand.appBackground(&w2);
   EXPECT_FALSE(w2.isVisible());
-  host.trayAvailable = nullptr;
 }
 
 TEST_F(MyPageBaseTest, GracefulExitRunsEveryStepInOrder) {
