@@ -5,6 +5,8 @@
 // (bound to the global store); until then a stand-in works on the window
 // directly and keeps the choices in memory.
 
+#include "store/exit_app_btn_click_event_type.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -14,8 +16,6 @@
 #include <functional>
 #include <optional>
 
-// Stored codes under settings key 1400000: AskForUser 1, CloseApp 2, HideApp 3.
-enum class ExitAppBtnClickEventType_e { AskForUser = 1, CloseApp = 2, HideApp = 3 };
 
 // Repeats the `changed` of every host, the installed one and the stand-in, so
 // a title bar made before the shell installs its host still follows it.

@@ -22,16 +22,25 @@ PluginCatalogue::FlagSetter& pluginFlagSetter() {
   return f;
 }
 
+PluginCatalogue::SwitchHook& pluginSwitchHook() {
+  static PluginCatalogue::SwitchHook f;
+  return f;
+}
+
 // A catalogue item whose feature has no item class of its own yet.
 class MyPluginFlagItem_c : public MyPluginItem_c {
 public:
-  QCoro::Task<void> onInit() override {
-    if (auto& f = pluginFlagSetter()) f(tag, true);
-    co_return;
-  }
-  QCoro::Task<void> onRemove() override {
-    if (auto& f = pluginFlagSetter()) f(tag, false);
-    co_return;
+  QCoro::Task<void> onInit() override { return flip(true); }
+  QCoro::Task<void> onRemove() override { return flip(false); }
+
+private:
+  QCoro::Task<void> flip(bool on) {
+    if (const auto sw = pluginSwitchHook()) {
+      auto t = sw(tag, on);
+      co_await t;
+    } else if (auto& f = pluginFlagSetter()) {
+      f(tag, on);
+    }
   }
 };
 
@@ -66,6 +75,7 @@ void PluginCatalogue::registerItem(qint64 tag, BaseInit baseInit, FromJson fromJ
 }
 
 void PluginCatalogue::setFlagSetter(FlagSetter f) { pluginFlagSetter() = std::move(f); }
+void PluginCatalogue::setSwitchHook(SwitchHook f) { pluginSwitchHook() = std::move(f); }
 
 MyPluginItemPtr PluginCatalogue::autoSwitchInitByTag(qint64 tag, bool installed) {
   if (tag < 1 || tag > 14) return nullptr;

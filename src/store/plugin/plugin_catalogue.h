@@ -26,6 +26,10 @@ public:
   // The switch the plain items' hooks use: (tag, on).
   using FlagSetter = std::function<void(qint64 tag, bool on)>;
   static void setFlagSetter(FlagSetter f);
+  // The plug-in store's switch: the flag and the configuration that goes with it.
+  // When set, the plain items use it instead of the flag setter.
+  using SwitchHook = std::function<QCoro::Task<void>(qint64 tag, bool on)>;
+  static void setSwitchHook(SwitchHook f);
 
   // The built-in item of a tag 1..14 with the given installed flag; null otherwise.
   static MyPluginItemPtr autoSwitchInitByTag(qint64 tag, bool installed);
