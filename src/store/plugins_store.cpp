@@ -6,6 +6,7 @@
 #include "manager/tnr_net_client.h"
 #include "store/plugin/plugin_catalogue.h"
 #include "store/setting_store.h"
+#include "util_vek/my_load_plain.h"
 
 #include <QDateTime>
 #include <QMimeDatabase>
