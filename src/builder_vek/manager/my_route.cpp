@@ -18,6 +18,7 @@ QCoro::Task<QVariant> MyRoute_c::toNamedRaw(QString routeName, QVariant argument
 }
 
 void MyRoute_c::back(const QVariant& result) {
+  if (overlayBack && overlayBack()) return;
   if (auto* nav = navigator()) nav->pop(result);
 }
 

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class MyRoute_c {
 public:
   // The navigator of the main window (not owned); none until the shell installs it.
@@ -24,7 +26,12 @@ public:
     co_return std::nullopt;
   }
 
-  // Pops the top route with the result; nothing without a navigator.
+  // Pops the top route with the result: an alert or sheet shown over the
+  // pages first (their callbacks close them this way), else the top page;
+  // nothing without a navigator.
   static void back(const QVariant& result = {});
+  // Closes the top alert or sheet and answers true, false when none is open;
+  // installed by the popup layer.
+  static inline std::function<bool()> overlayBack = nullptr;
   static QString currentRoute();
 };

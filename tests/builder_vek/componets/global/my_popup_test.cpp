@@ -3,6 +3,7 @@
 #include "builder_vek/componets/global/my_markdown.h"
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/componets/global/my_popup_route.h"
+#include "builder_vek/manager/my_route.h"
 #include "builder_vek/manager/tnr_ui_port.h"
 #include "builder_vek/componets/global/my_popup_select_list.h"
 #include "builder_vek/componets/global/my_simple_btn_help.h"
@@ -453,6 +454,42 @@ TEST_F(MyPopupTest, UiPortShowsThroughPopupsAndAnswersAlerts) {
   auto t2 = port.alert({.title = "x"});
   click(find<MyBtn>("alertCancel"));
   EXPECT_FALSE(tnrtest::runTask(std::move(t2)));
+  TnrUiPort::install(nullptr);
+  MyPopup::scopeHooks() = {};
+  MyRoute_c::overlayBack = nullptr;
+}
+
+// Callbacks close their alert with the route layer's back: the alert goes,
+// the page beneath stays; with no alert open the page is popped.
+TEST_F(MyPopupTest, RouteBackClosesTheAlertBeforeThePage) {
+  MyPopup::installUiPort();
+  MyNavigator_c nav;
+  auto page = [](const QString& name) {
+    auto r = std::make_shared<MyRoutePage_c>();
+    r->name = name;
+    r->builder = [](const MyRouteRequest&) { return new QObject; };
+    return r;
+  };
+  nav.setRoutes({page("/"), page("/setting")});
+  MyRoute_c::setNavigator(&nav);
+  auto home = nav.push("/");
+  auto setting = nav.push("/setting");
+  ASSERT_EQ(nav.depth(), 2);
+
+  MyAlertArgs a;
+  a.onConfirm = [] {
+    MyRoute_c::back();
+    return QVariant(5);
+  };
+  auto t = MyPopup::showAlert("确认", a);
+  click(find<MyBtn>("alertConfirm"));
+  EXPECT_EQ(tnrtest::runTask(std::move(t)), QVariant(5));
+  EXPECT_EQ(nav.depth(), 2);
+  MyRoute_c::back();
+  EXPECT_EQ(nav.depth(), 1);
+
+  MyRoute_c::setNavigator(nullptr);
+  MyRoute_c::overlayBack = nullptr;
   TnrUiPort::install(nullptr);
   MyPopup::scopeHooks() = {};
 }
