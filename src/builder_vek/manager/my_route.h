@@ -21,7 +21,8 @@ public:
   // The popped result when it is a T, otherwise nothing.
   template <typename T>
   static QCoro::Task<std::optional<T>> toNamed(QString routeName, QVariant arguments = {}) {
-    QVariant r = co_await toNamedRaw(std::move(routeName), std::move(arguments));
+    auto opened = toNamedRaw(std::move(routeName), std::move(arguments));
+    QVariant r = co_await std::move(opened);
     if (r.isValid() && r.metaType() == QMetaType::fromType<T>()) co_return r.value<T>();
     co_return std::nullopt;
   }
