@@ -251,6 +251,11 @@ QCoro::Task<void> MyPopup::pushRoute(MyPopupRoute* route) {
     if (scopeHooks().pageInto) scope = scopeHooks().pageInto();
     myPopupRoutes << guard;
     route->open();
+    // Toasts, the loading overlay and snack bars stay above every sheet and alert.
+    if (myPopupHost) {
+      for (auto* bar : myPopupHost->findChildren<MySnackBar*>(Qt::FindDirectChildrenOnly)) bar->raise();
+    }
+    if (myPopupEasy) myPopupEasy->raise();
     if (guard && !guard->hasEnded()) {
       auto ended = qCoro(route, &MyPopupRoute::ended);
       co_await std::move(ended);

@@ -1,5 +1,6 @@
 #include "builder_vek/componets/global/my_btn.h"
 #include "builder_vek/componets/global/my_color_picker.h"
+#include "builder_vek/componets/global/my_easy_overlay.h"
 #include "builder_vek/componets/global/my_markdown.h"
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/componets/global/my_popup_route.h"
@@ -138,6 +139,21 @@ TEST_F(MyPopupTest, LoadingFutureKeepsBarAndAlwaysCloses) {
   EXPECT_TRUE(MyPopup::isEasyLoading());
   tnrtest::runTask(std::move(none));
   EXPECT_FALSE(MyPopup::isEasyLoading());
+}
+
+// The toast layer is above every sheet and alert, also one opened after the toast.
+TEST_F(MyPopupTest, ToastAndSnackBarStayAboveSheets) {
+  MyPopup::showEasyToast("已保存");
+  MyPopup::showSnackBar("提示", "");
+  auto t = MyPopup::showBottomSheet([] { return new QWidget; }, "菜单");
+  const QObjectList order = host_->children();
+  const auto at = [&](QObject* o) { return order.indexOf(o); };
+  auto* route = MyPopup::topRoute();
+  ASSERT_NE(route, nullptr);
+  EXPECT_GT(at(host_->findChild<MyEasyOverlay*>()), at(route));
+  EXPECT_GT(at(host_->findChild<MySnackBar*>()), at(route));
+  MyPopup::back();
+  tnrtest::runTask(std::move(t));
 }
 
 TEST_F(MyPopupTest, LoadingMaskDismissOnTapOnlyWhenAsked) {
