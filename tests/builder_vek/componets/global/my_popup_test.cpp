@@ -400,6 +400,28 @@ TEST_F(MyPopupTest, ListInfoFillsUnknownAndIsTiedToTheSheet) {
   tnrtest::runTask(std::move(t2));
   tnrtest::spinFor(80);
   EXPECT_EQ(loads, 1);
+
+  // Closed while the loader runs: its answer reaches nothing.
+  MyPopup::timing().listInfoDelayMs = 0;
+  QTimer gate;
+  gate.setSingleShot(true);
+  gate.start(600000);
+  bool answered = false;
+  auto slow = [&]() -> QCoro::Task<std::vector<MySettingListItemData_c>> {
+    co_await myPopupTestWait(&gate);
+    answered = true;
+    MySettingListItemData_c a;
+    a.title = "迟到";
+    co_return std::vector<MySettingListItemData_c>{a};
+  };
+  auto t3 = MyPopup::showListInfo(slow, "信息");
+  tnrtest::spinFor(20);
+  MyPopup::back();
+  tnrtest::runTask(std::move(t3));
+  gate.start(0);
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return answered; }, 2000));
+  tnrtest::spinFor(10);
+  EXPECT_EQ(MyPopup::openRouteCount(), 0);
 }
 
 TEST_F(MyPopupTest, SnackBarConfirm) {
