@@ -168,8 +168,8 @@ void MyPopup::showEasyError(const QString& text) { myPopupShowEasy(MyEasyOverlay
 void MyPopup::showEasyInfo(const QString& text) { myPopupShowEasy(MyEasyOverlay::Kind::Info, text, timing().successMs); }
 
 void MyPopup::setStyle() {
-  // Every overlay view reads the theme when it is made; restyle what is shown now.
-  if (myPopupEasy) myPopupEasy->update();
+  // New overlay views read the theme when they are made; restyle what is shown now.
+  if (myPopupEasy) myPopupEasy->restyle();
 }
 
 void MyPopup::showEasyLoading(const QString& text, QWidget* action, std::optional<bool> dismissOnTap) {

@@ -156,6 +156,24 @@ TEST_F(MyPopupTest, ToastAndSnackBarStayAboveSheets) {
   tnrtest::runTask(std::move(t));
 }
 
+// A theme switch while the overlay shows restyles it.
+TEST_F(MyPopupTest, OverlayFollowsAThemeSwitch) {
+  MyPopup::showEasyLoading("正在加载...");
+  auto* overlay = host_->findChild<MyEasyOverlay*>();
+  ASSERT_NE(overlay, nullptr);
+  auto* text = overlay->findChild<MyText*>("toastText");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->style().resolvedColor(), env().theme().mainTextColor);
+  const QImage light = overlay->box()->grab().toImage();
+  env().setTheme(MyThemeValues_c::night(), false);
+  EXPECT_EQ(text->style().resolvedColor(), QColor(Qt::white));
+  const QImage night = overlay->box()->grab().toImage();
+  const QPoint mid(night.width() / 2, 2);
+  EXPECT_GT(light.pixelColor(mid).lightness(), 200);
+  EXPECT_LT(night.pixelColor(mid).lightness(), 60);
+  tnrtest::runTask(MyPopup::closeEasy(false));
+}
+
 TEST_F(MyPopupTest, LoadingMaskDismissOnTapOnlyWhenAsked) {
   MyPopup::showEasyLoading("等待");
   QTest::mouseClick(host_, Qt::LeftButton, {}, QPoint(5, 5));
