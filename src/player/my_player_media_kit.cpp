@@ -281,7 +281,8 @@ void MyPlayerMediaKit_c::wireEngine() {
       {"volume", MPV_FORMAT_DOUBLE},       {"speed", MPV_FORMAT_DOUBLE},
       {"cache-buffering-state", MPV_FORMAT_DOUBLE}, {"audio-bitrate", MPV_FORMAT_DOUBLE},
       {"playlist-playing-pos", MPV_FORMAT_INT64}, {"audio-params", MPV_FORMAT_NODE},
-      {"audio-device", MPV_FORMAT_NODE},   {"audio-device-list", MPV_FORMAT_NODE},
+      // The list first, so the device's first report carries its description.
+      {"audio-device-list", MPV_FORMAT_NODE}, {"audio-device", MPV_FORMAT_NODE},
       {"video-out-params", MPV_FORMAT_NODE}, {"track-list", MPV_FORMAT_NODE},
       {"sub-text", MPV_FORMAT_NODE},       {"secondary-sub-text", MPV_FORMAT_NODE},
   };

@@ -231,6 +231,8 @@ TEST_F(PlayerStateTest, EndOfTrackGivesCompletedOnceAndKeepsIt) {
 
   // Playing it again from near the end completes a second time.
   runTask(player->setCurrent(99700ms));
+  ASSERT_TRUE(spinUntil([&] { return prop("eof-reached") == Json(false); }));
+  spinFor(20);
   runTask(player->play());
   EXPECT_TRUE(spinUntil([&] { return complete.n == 2; }));
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace tnrtest {
@@ -63,7 +64,18 @@ protected:
   bool openLocal(const QString& path, qint64 sid = 1) {
     bool ok = runTask(player->resetSource(sid, {audioSrcOf(MySrcType_e::Local, path)}));
     if (!ok) return false;
-    return spinUntil([&] { return player->duration.value() > TnrDuration::zero(); });
+    return waitLoaded();
+  }
+
+  // Waits until the engine holds the medium last opened and its duration reached the player.
+  bool waitLoaded() {
+    const QString url = player->lastOpen().url;
+    return spinUntil([&] {
+      auto path = prop("path");
+      auto d = prop("duration");
+      if (!path || *path != Json(url.toStdString()) || !d || !d->is_number()) return false;
+      return std::abs(double(player->duration.value().count()) / 1e6 - d->get<double>()) < 1e-3;
+    });
   }
 
   std::optional<Json> prop(const char* name) { return player->getMPVProperty(QString::fromLatin1(name)); }
