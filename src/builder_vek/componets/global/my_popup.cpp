@@ -250,14 +250,16 @@ QCoro::Task<void> MyPopup::pushRoute(MyPopupRoute* route) {
   try {
     if (scopeHooks().pageInto) scope = scopeHooks().pageInto();
     myPopupRoutes << guard;
+    auto end = std::make_shared<MyPopupRouteEnd>();
+    QObject::connect(route, &MyPopupRoute::ended, end.get(), &MyPopupRouteEnd::finish, Qt::DirectConnection);
     route->open();
     // Toasts, the loading overlay and snack bars stay above every sheet and alert.
     if (myPopupHost) {
       for (auto* bar : myPopupHost->findChildren<MySnackBar*>(Qt::FindDirectChildrenOnly)) bar->raise();
     }
     if (myPopupEasy) myPopupEasy->raise();
-    if (guard && !guard->hasEnded()) {
-      auto ended = qCoro(route, &MyPopupRoute::ended);
+    if (guard && !guard->hasEnded() && !end->ended) {
+      auto ended = qCoro(end.get(), &MyPopupRouteEnd::finished);
       co_await std::move(ended);
     }
   } catch (const std::exception& e) {

@@ -174,6 +174,25 @@ TEST_F(MyPopupTest, OverlayFollowsAThemeSwitch) {
   tnrtest::runTask(MyPopup::closeEasy(false));
 }
 
+// The window going away with an alert and a selection sheet open ends both
+// calls with no result; nothing touches the deleted views afterwards.
+TEST_F(MyPopupTest, WindowClosingEndsOpenAlertsAndSheets) {
+  auto* window = new QWidget;
+  window->resize(800, 600);
+  window->show();
+  MyPopup::setOverlayHost(window);
+  auto alert = MyPopup::showAlert("退出应用", {.onConfirm = [] { return QVariant(1); }});
+  std::function<QString(const int&)> name = [](const int& v) { return QString::number(v); };
+  auto pick = MyPopup::showSelectSimple<int>({1, 2}, "选", name);
+  ASSERT_EQ(MyPopup::openRouteCount(), 2);
+  delete window;
+  EXPECT_FALSE(tnrtest::runTask(std::move(alert)).isValid());
+  EXPECT_FALSE(tnrtest::runTask(std::move(pick)).has_value());
+  EXPECT_EQ(MyPopup::openRouteCount(), 0);
+  EXPECT_EQ(MyPopup::overlayHost(), nullptr);
+  MyPopup::setOverlayHost(host_);
+}
+
 TEST_F(MyPopupTest, LoadingMaskDismissOnTapOnlyWhenAsked) {
   MyPopup::showEasyLoading("等待");
   QTest::mouseClick(host_, Qt::LeftButton, {}, QPoint(5, 5));
