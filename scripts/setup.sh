@@ -9,6 +9,7 @@ PKGS=(
   qcoro-qt6-dev nlohmann-json3-dev libicu-dev libmpv-dev ffmpeg libtag1-dev
   libqrencode-dev libsqlite3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus fonts-wqy-microhei locales
+  libxcb-keysyms1-dev libxcb-xtest0-dev trayer
 )
 
 missing=()
