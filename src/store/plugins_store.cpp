@@ -12,6 +12,8 @@
 #include <QMimeDatabase>
 #include <QPointer>
 
+#include <qcoro/qcorotimer.h>
+
 #include <algorithm>
 
 namespace {
@@ -469,7 +471,17 @@ void PluginsStore::saveHelloYSDConfig() {
 
 QCoro::Task<void> PluginsStore::helloYSDShowTip() {
   if (!helloYSDConfig) co_return;
-  TnrUiPort::instance().snackBar(helloYSDConfig->useTitle(), helloYSDConfig->useDepict(), int(helloYSDConfig->useTimeMs()));
+  const int ms = int(std::clamp<qint64>(helloYSDConfig->useTimeMs(), 0, 60000));
+  TnrUiPort::instance().snackBar(helloYSDConfig->useTitle(), helloYSDConfig->useDepict(), ms);
+  // Completes when the notice has gone.
+  if (const auto wait = hooks().waitMs) {
+    auto t = wait(ms);
+    co_await t;
+  } else {
+    const std::chrono::milliseconds span(ms);
+    auto t = QCoro::sleepFor(span);
+    co_await t;
+  }
 }
 
 void PluginsStore::setSonavelClockShowIcon(std::optional<bool> v) {

@@ -2,6 +2,7 @@
 
 #include "builder_vek/manager/tnr_ui_port.h"
 #include "database/tnr_data_base.h"
+#include "entity/playlist_entity.h"
 #include "entity/user_private_entity.h"
 #include "manager/middleware/tnr_route_hooks.h"
 #include "manager/tnr_view_str.h"
@@ -84,6 +85,28 @@ Json userCodeValue(const QString& code) {
   bool ok = false;
   const qint64 v = code.toLongLong(&ok);
   return ok ? Json(v) : Json(code);
+}
+
+// Another store's sign-in or sign-out work: its failure is logged and never
+// stops the session change.
+QCoro::Task<void> userGuardRun(QString name, QCoro::Task<void> task) {
+  try {
+    co_await task;
+  } catch (const std::exception& e) {
+    UserStore::mylog().severe("登录状态切换异常", {name, QString::fromUtf8(e.what())});
+  } catch (...) {
+    UserStore::mylog().severe("登录状态切换异常", {name, QStringLiteral("unknown error")});
+  }
+}
+
+template <class F>
+QCoro::Task<void> userGuard(const char* name, F&& start) {
+  try {
+    return userGuardRun(QString::fromLatin1(name), start());
+  } catch (const std::exception& e) {
+    UserStore::mylog().severe("登录状态切换异常", {QString::fromLatin1(name), QString::fromUtf8(e.what())});
+  }
+  return userGuardRun(QString::fromLatin1(name), []() -> QCoro::Task<void> { co_return; }());
 }
 
 QCoro::Task<void> userAskToSignIn() {
@@ -169,6 +192,10 @@ void UserStore::installClientHooks() {
   });
   TnrRouteHooks::to().isLogin = [self]() { return self && self->isLoginNow(); };
   TnrRouteHooks::to().ensureUserStore = [] { UserStore::to(); };
+  PlaylistEntity_c::setSessionPort([self]() -> std::optional<qint64> {
+    if (!self || !self->isLoginNow()) return std::nullopt;
+    return self->userNow().uid;
+  });
   TnrNetClient_c::HeaderProviders providers;
   providers.aliDriveAuthorization = [self]() -> QCoro::Task<std::optional<QString>> {
     if (!self) co_return std::nullopt;
@@ -325,11 +352,11 @@ QCoro::Task<void> UserStore::signIn_todo(QString token, bool save, bool showSnak
   const Hooks h = hooks();
   auto info = getUserInfo(true, offline ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::NetOrCache, showSnakeBar);
   std::optional<QCoro::Task<void>> playlist, webdav, lyric, plugins, lan;
-  if (h.playlistSignIn) playlist.emplace(h.playlistSignIn(isInitApp));
-  if (h.webdavSignIn) webdav.emplace(h.webdavSignIn(isInitApp));
-  if (h.lyricSignIn) lyric.emplace(h.lyricSignIn());
-  if (h.pluginsSignIn) plugins.emplace(h.pluginsSignIn());
-  if (h.lanServerSignIn) lan.emplace(h.lanServerSignIn());
+  if (h.playlistSignIn) playlist.emplace(userGuard("playlist", [&] { return h.playlistSignIn(isInitApp); }));
+  if (h.webdavSignIn) webdav.emplace(userGuard("webdav", [&] { return h.webdavSignIn(isInitApp); }));
+  if (h.lyricSignIn) lyric.emplace(userGuard("lyric", [&] { return h.lyricSignIn(); }));
+  if (h.pluginsSignIn) plugins.emplace(userGuard("plugins", [&] { return h.pluginsSignIn(); }));
+  if (h.lanServerSignIn) lan.emplace(userGuard("lanServer", [&] { return h.lanServerSignIn(); }));
   co_await info;
   for (auto* t : {&playlist, &webdav, &lyric, &plugins, &lan}) {
     if (*t) co_await **t;
@@ -457,15 +484,15 @@ QCoro::Task<void> UserStore::signOut_todo() {
   client().signOut_todo();
   const Hooks h = hooks();
   if (h.playlistSignOut) {
-    auto t = h.playlistSignOut();
+    auto t = userGuard("playlist", [&] { return h.playlistSignOut(); });
     co_await t;
   }
   if (h.lyricSignOut) {
-    auto t = h.lyricSignOut();
+    auto t = userGuard("lyric", [&] { return h.lyricSignOut(); });
     co_await t;
   }
   if (h.webdavSignOut) {
-    auto t = h.webdavSignOut();
+    auto t = userGuard("webdav", [&] { return h.webdavSignOut(); });
     co_await t;
   }
   if (!self) co_return;

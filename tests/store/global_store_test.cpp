@@ -91,7 +91,9 @@ TEST_F(GlobalStoreTest, StartUpRestoresCloseBehaviourAndPin) {
     EXPECT_EQ(store.isAlwaysTopWindow, c.onTop);
     EXPECT_EQ(window_.onTop, c.onTop);
     EXPECT_EQ(stored(GlobalStore::kExitAppBtnKey), c.exitAfter);
-    if (c.onTop) EXPECT_EQ(stored(GlobalStore::kAlwaysTopKey), "true");
+    if (c.onTop) {
+      EXPECT_EQ(stored(GlobalStore::kAlwaysTopKey), "true");
+    }
     EXPECT_EQ(store.serverAvailable, 200);
   }
   EXPECT_TRUE(ui_.snackBars.isEmpty());  // the restore gives no tip
@@ -131,10 +133,12 @@ TEST_F(GlobalStoreTest, AvailabilityIsTheServersCodeOr500) {
     EXPECT_EQ(store.serverAvailable, c.code);
   }
   // A candidate server is asked at its own address with its own headers.
+  client_->jwtUser = "session-token";
   tnrtest::FakeServer candidate;
   candidate.on("/api/global/available", FakeReply::envelope(2000, 200));
   EXPECT_EQ(tnrtest::runTask(store.getServerAvailable(candidate.baseUrl(), MyNetHeaders_c{{"Referer", "https://cand.example/"}})), 200);
   EXPECT_EQ(candidate.last("/api/global/available").header("Referer"), "https://cand.example/");
+  EXPECT_FALSE(candidate.last("/api/global/available").hasHeader("JwtUser"));  // the session stays home
 }
 
 TEST_F(GlobalStoreTest, PinTogglesFromTheWindowsOwnState) {
@@ -230,6 +234,19 @@ TEST_F(GlobalStoreTest, ForegroundBackgroundAndLifecycle) {
   EXPECT_TRUE(window_.calls.isEmpty());
   ticker->dispose();
   GlobalStore::registerInstance(nullptr);
+}
+
+TEST_F(GlobalStoreTest, DrawerStartsClosedAndItsAnimationStartsWhereTheDrawerIs) {
+  GlobalStore closed;
+  EXPECT_FALSE(closed.drawerController->isOpen());
+  EXPECT_DOUBLE_EQ(closed.drawerAnimatedController().value(), 0.0);
+  GlobalStore open;
+  open.drawerController->open();
+  auto& a = open.drawerAnimatedController();
+  EXPECT_DOUBLE_EQ(a.value(), 1.0);
+  EXPECT_DOUBLE_EQ(a.lowerBound, -0.1);
+  EXPECT_DOUBLE_EQ(a.upperBound, 1.1);
+  EXPECT_EQ(&a, &open.drawerAnimatedController());  // made once
 }
 
 TEST_F(GlobalStoreTest, FilesFromTheCommandLineAndLaterStartsGoToThePlayQueue) {

@@ -324,6 +324,11 @@ TEST_F(PluginsStoreTest, AudioWaveControllerLivesExactlyWhileOn) {
 }
 
 TEST_F(PluginsStoreTest, GreetingShowsOnlyWithAConfig) {
+  QList<int> waited;
+  PluginsStore::hooks().waitMs = [&](int ms) -> QCoro::Task<void> {
+    waited << ms;
+    co_return;
+  };
   PluginsStore store;
   tnrtest::runTask(store.helloYSDShowTip());
   EXPECT_TRUE(ui_.snackBars.isEmpty());
@@ -332,6 +337,7 @@ TEST_F(PluginsStoreTest, GreetingShowsOnlyWithAConfig) {
   ASSERT_EQ(ui_.snackBars.size(), 1);
   EXPECT_EQ(ui_.snackBars[0].title, "你好你好~");
   EXPECT_EQ(ui_.snackBars[0].durationMs, 2000);
+  EXPECT_EQ(waited, QList<int>{2000});  // done only when the notice has gone
   store.helloYSDConfig->title = "早";
   store.saveHelloYSDConfig();
   tnrtest::spinFor(20);

@@ -308,7 +308,11 @@ TEST_F(UserStoreTest, SignOutFansOutAndClearsWhatItMust) {
   QStringList called;
   UserStore::hooks().playlistSignOut = [&]() -> QCoro::Task<void> { called << "playlist"; co_return; };
   UserStore::hooks().lyricSignOut = [&]() -> QCoro::Task<void> { called << "lyric"; co_return; };
-  UserStore::hooks().webdavSignOut = [&]() -> QCoro::Task<void> { called << "webdav"; co_return; };
+  UserStore::hooks().webdavSignOut = [&]() -> QCoro::Task<void> {
+    called << "webdav";
+    throw std::runtime_error("webdav store broke");  // logged; the sign-out still completes
+    co_return;
+  };
   UserStore::hooks().playlistSignIn = [&](bool initApp) -> QCoro::Task<void> {
     called << (initApp ? "playlist-in-init" : "playlist-in");
     co_return;
@@ -320,6 +324,7 @@ TEST_F(UserStoreTest, SignOutFansOutAndClearsWhatItMust) {
 
   tnrtest::runTask(store->signOut());
   EXPECT_EQ(called, (QStringList{"playlist", "lyric", "webdav"}));
+  EXPECT_EQ(logs_.countPrefix("登录状态切换异常", "UserStore"), 1);
   EXPECT_FALSE(store->isLoginNow());
   EXPECT_TRUE(client_->jwtUser.isEmpty());
   EXPECT_EQ(store->userNow().uid, 7);
@@ -334,6 +339,34 @@ TEST_F(UserStoreTest, SignOutFansOutAndClearsWhatItMust) {
   EXPECT_EQ(session.name, "amy");
   EXPECT_EQ(ui_.toasts.last(), TnrViewStr_e::tip_signOut());
   EXPECT_FALSE(TnrRouteHooks::to().isLogin());
+}
+
+TEST_F(UserStoreTest, OtherPartsSeeTheSessionThroughTheirHooks) {
+  scriptServer();
+  auto store = makeStore();
+  EXPECT_FALSE(TnrRouteHooks::to().isLogin());
+  signInNow(*store);
+  EXPECT_TRUE(TnrRouteHooks::to().isLogin());
+
+  // The video site gets the signed-in user's site cookies, only when asked to.
+  BiliToken_c bili = BiliToken_c::fromJson(Json{{"token", "t"}, {"cookies", Json::array({"SESSDATA=s1; Path=/", "bili_jct=j2"})}});
+  store->user.update([&](std::optional<UserDataEntity_c>& u) { u->biliToken = bili; });
+  tnrtest::FakeServer site;
+  site.on("/x", FakeReply::raw("{}"));
+  TnrBiliGetOpt_c opt;
+  opt.addBiliTokenCookie = true;
+  tnrtest::runTask(client_->bili_get(site.url("/x"), opt));
+  EXPECT_EQ(site.last("/x").header("Cookie"), "SESSDATA=s1; bili_jct=j2");
+  tnrtest::runTask(client_->bili_get(site.url("/x")));
+  EXPECT_FALSE(site.last("/x").hasHeader("Cookie"));
+
+  // Drive requests carry the AliDrive authorization of the user record.
+  store->user.update([&](std::optional<UserDataEntity_c>& u) {
+    u->alidriveToken = AliDriveToken_c{"Bearer", "acc", "ref", QDateTime::currentSecsSinceEpoch() + 3600};
+  });
+  const auto headers = tnrtest::runTask(TnrNetClient_c::getAliDriveHeaders());
+  ASSERT_TRUE(headers);
+  EXPECT_EQ(headers->get("Authorization"), "Bearer acc");
 }
 
 TEST_F(UserStoreTest, UserInfoKeepsTheInMemoryPasswordAndStoresNone) {
