@@ -77,6 +77,7 @@ void installMainServices(MyApp* app) {
   tray.showWindow = [] { TnrAppStores::showWindow(); };
   tray.hideWindow = [] { TnrAppStores::hideWindow(); };
   tray.playOrPause = [] { TnrAppStores::playOrPause(); };
+  MyAppState::playExternalFilelist() = [](QStringList paths) { TnrAppStores::playExternalFilelist(paths); };
   // Through the graceful exit, so pending settings writes are not lost.
   tray.exitApp = [] { TnrAppExit_c::instance().exitApp(0); };
   tray.toggleLyricOverlay = [] { TnrAppStores::toggleLyricOverlay(); };

@@ -2,6 +2,7 @@
 
 #include "builder_vek/store/my_global_store_base.h"
 #include "manager/tnr_global_shortcuts.h"
+#include "manager/tnr_route.h"
 #include "manager/tnr_window_manager.h"
 #include "player/my_player_media_kit.h"
 #include "store/audio_store.h"
@@ -11,8 +12,10 @@
 #include "store/setting_store.h"
 #include "store/theme_store.h"
 #include "store/user_store.h"
+#include "util_vek/loggervek.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 static QPointer<ThemeStore>& tnrAppTheme() {
@@ -212,6 +215,16 @@ void TnrAppStores::installPorts() {
   w.isAlwaysOnTop = [] { return TnrWindowManager::instance() && TnrWindowManager::instance()->isAlwaysOnTop(); };
   w.isMinimized = [] { return TnrWindowManager::instance() && TnrWindowManager::instance()->isMinimized(); };
   w.isVisible = [] { return TnrWindowManager::instance() && TnrWindowManager::instance()->isVisible(); };
+  w.lifecycleState = []() -> std::optional<AppLifecycleState_e> {
+    switch (QGuiApplication::applicationState()) {
+      case Qt::ApplicationActive: return AppLifecycleState_e::resumed;
+      case Qt::ApplicationInactive: return AppLifecycleState_e::inactive;
+      case Qt::ApplicationHidden: return AppLifecycleState_e::hidden;
+      case Qt::ApplicationSuspended: return AppLifecycleState_e::paused;
+    }
+    return std::nullopt;
+  };
+  GlobalStore::hooks().currentRoute = [] { return TnrRoute_c::currentRoute(); };
 
   auto& a = TnrGlobalShortcuts_c::actions();
   a.playOrPause = [] {
@@ -254,4 +267,12 @@ void TnrAppStores::hideWindow() {
 
 void TnrAppStores::playOrPause() {
   if (MyMediaPlayer_c* p = tnrPlayer()) auto t = p->playOrPause(true);
+}
+
+void TnrAppStores::playExternalFilelist(const QStringList& paths) {
+  if (const auto& play = GlobalStore::hooks().playExternalFilelist) {
+    auto t = play(paths);
+    return;
+  }
+  Loggervek::instance().config("启动步骤跳过", {"PlaylistStore.playExternalFilelist"});
 }

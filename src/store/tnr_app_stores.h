@@ -44,4 +44,6 @@ public:
   static void showWindow();
   static void hideWindow();
   static void playOrPause();
+  // Files dropped onto the window, to the play queue.
+  static void playExternalFilelist(const QStringList& paths);
 };
