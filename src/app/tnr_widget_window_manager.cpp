@@ -123,7 +123,8 @@ QCoro::Task<void> TnrWidgetWindowManager::setFullScreen(bool fullScreen) {
     if (wasMaximizedBeforeFullScreen_) s |= Qt::WindowMaximized;
     window_->setWindowState(s);
   }
-  co_await settle();
+  auto settled = settle();
+  co_await settled;
 }
 
 bool TnrWidgetWindowManager::isAlwaysOnTop() const {
@@ -132,5 +133,6 @@ bool TnrWidgetWindowManager::isAlwaysOnTop() const {
 
 QCoro::Task<void> TnrWidgetWindowManager::setAlwaysOnTop(bool onTop) {
   setFlag(Qt::WindowStaysOnTopHint, onTop);
-  co_await settle();
+  auto settled = settle();
+  co_await settled;
 }

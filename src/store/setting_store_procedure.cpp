@@ -60,7 +60,8 @@ QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::getLastVersion
       QStringLiteral("/api/procedure/get/lastVersion"), doErrTip,
       procedureOpt({{4011, QStringLiteral("新版本信息获取失败")}},
                    Json{{"type", platformName().toStdString()}, {"branch", appBranchStr}}));
-  const MyResponse_c r = envelopeOf(co_await req);
+  const MyNetResp resp = co_await req;
+  const MyResponse_c r = envelopeOf(resp);
   if (!r.isSuccess(true)) co_return std::nullopt;
   lastVersion = ProcedureUpdateEntity_c::fromJson(r.data);
   // A copy: co_return of an lvalue moves from it.
@@ -73,7 +74,8 @@ QCoro::Task<std::optional<ProcedureUpdateEntity_c>> SettingStore::getLowestVersi
       QStringLiteral("/api/procedure/get/lowestVersion"), true,
       procedureOpt({{4011, QStringLiteral("最低版本支持获取失败")}},
                    Json{{"type", platformName().toStdString()}, {"branch", appBranchStr}}));
-  const MyResponse_c r = envelopeOf(co_await req);
+  const MyNetResp resp = co_await req;
+  const MyResponse_c r = envelopeOf(resp);
   if (!r.isSuccess(true)) {
     // A failed request never makes an update necessary.
     lowestVersion = ProcedureUpdateEntity_c(200);
@@ -89,7 +91,8 @@ QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> SettingStore::getVers
   auto req = TnrNetClient_c::to().myGet(
       QStringLiteral("/api/procedure/get/versionLog"), true,
       procedureOpt({{4011, QStringLiteral("更新日志获取失败")}}, Json{{"from", from}, {"type", platformName().toStdString()}}));
-  const MyResponse_c r = envelopeOf(co_await req);
+  const MyNetResp resp = co_await req;
+  const MyResponse_c r = envelopeOf(resp);
   auto list = versionList(r);
   if (list && from == 6000) versionLog = list;
   co_return list;
@@ -175,7 +178,8 @@ void SettingStore::setIgnoreVersion(qint64 version) {
 QCoro::Task<std::optional<ProcedureNoticeEntity_c>> SettingStore::getLastNotice(bool doErrTip) {
   auto req = TnrNetClient_c::to().myGet(QStringLiteral("/api/procedure/get/lastNotice"), doErrTip,
                                         procedureOpt({{4011, QStringLiteral("新公告获取失败")}}));
-  const MyResponse_c r = envelopeOf(co_await req);
+  const MyNetResp resp = co_await req;
+  const MyResponse_c r = envelopeOf(resp);
   if (!r.isSuccess(true)) co_return std::nullopt;
   lastNotice = ProcedureNoticeEntity_c::fromJson(r.data);
   // A copy: co_return of an lvalue moves from it.
@@ -233,7 +237,8 @@ int SettingStore::downloadOrderValue(const ProcedureUpdateEntity_c& r) {
 QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> SettingStore::getDownloadList() {
   auto req = TnrNetClient_c::to().myGet(QStringLiteral("/api/procedure/get/download/list"), true,
                                         procedureOpt({{4011, QStringLiteral("下载列表获取失败")}}));
-  const MyResponse_c r = envelopeOf(co_await req);
+  const MyNetResp resp = co_await req;
+  const MyResponse_c r = envelopeOf(resp);
   auto list = versionList(r);
   if (!list) co_return std::nullopt;
   std::stable_sort(list->begin(), list->end(), [](const auto& a, const auto& b) {
@@ -257,6 +262,7 @@ QCoro::Task<bool> SettingStore::postAddVersion(ProcedureUpdateEntity_c record) {
                              {"necessary", record.necessary}};
   opt.data = Json{{"downlist", record.downlistToJsonStr().toStdString()}, {"log", record.log.toStdString()}};
   auto req = TnrNetClient_c::to().myPost(QStringLiteral("/api/procedure/add/version"), opt);
-  const MyResponse_c r = envelopeOf(co_await req);
+  const MyNetResp resp = co_await req;
+  const MyResponse_c r = envelopeOf(resp);
   co_return r.isSuccess();
 }
