@@ -79,7 +79,9 @@ QCoro::Task<void> guardedTask(QString name, std::function<QCoro::Task<void>()> b
   co_await t;
 }
 
+// Opens a page by route; a page that has no screen yet is a skipped step, not a not-found page.
 MyAppState::Step navigateTo(QString route) {
+  if (!TnrRoute_c::hasPage(route)) return nullptr;
   return [route]() -> QCoro::Task<void> {
     // The page stays open: only the push is waited for, not its closing.
     auto t = TnrUiPort::instance().navigate(route, {});
