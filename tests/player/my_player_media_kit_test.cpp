@@ -217,6 +217,22 @@ TEST(MediaKitHeadersTest, HeadersThatWouldSplitAreDropped) {
   EXPECT_EQ(MyPlayerMediaKit_c::headerLines(h), (QStringList{"Referer: https://a.example/", "Authorization: Bearer t"}));
 }
 
+TEST_F(MediaKitTest, FailedRequestsAreLoggedWithoutTheirValues) {
+  LogCapture logs;
+  // Both fail inside the engine, after they were queued.
+  runTask(player->setMPVProperty("volume", "Authorization: Bearer SECRETTOKEN"));
+  player->setMPVCommand("set no-such-property https://a.example/x?sign=SECRETSIG");
+  auto ours = [&] {
+    QList<LogCapture::Entry> out;
+    for (const auto& e : logs.entries)
+      if (e.item.prefix == QString("mpv 请求失败")) out.append(e);
+    return out;
+  };
+  ASSERT_TRUE(spinUntil([&] { return ours().size() >= 2; }));
+  for (const auto& e : ours()) EXPECT_FALSE(e.message.contains("SECRET")) << e.message.toStdString();
+  EXPECT_TRUE(ours()[1].message.contains("set <2 args>")) << ours()[1].message.toStdString();
+}
+
 TEST_F(MediaKitTest, ErrorLinesThatCountAsPlayErrors) {
   struct Case {
     QByteArray prefix;
