@@ -3,6 +3,7 @@
 // that become the player's values.
 #include "player_fixture.h"
 #include "support/log_capture.h"
+#include "util_vek/eventvek_timer.h"
 #include "util_vek/http_servervek.h"
 
 #include <QDir>
@@ -117,6 +118,35 @@ TEST_F(MediaKitTest, NetworkPlaybackReachesPlayThroughThePoll) {
   EXPECT_LE(player->cacheRatio.value(), 1.0);
   runTask(player->pause());
   EXPECT_EQ(player->state.value(), TnrPlayState_e::Pause);
+}
+
+TEST_F(MediaKitTest, OpenedNetworkSongIsHandedToTheMediaCache) {
+  MediaServer server({{"/a.wav", longTone()}});
+  ASSERT_TRUE(server.ok);
+  EventvekClock_c::setManual(true);
+  std::vector<TnrMediaSrcLockCache_c> kept;
+  player->ports.doCacheNetworkMusic = [] { return true; };
+  player->ports.keepInCache = [&](TnrMediaSrcLockCache_c r) -> QCoro::Task<void> {
+    kept.push_back(r);
+    co_return;
+  };
+  const QString url = server.url("/a.wav");
+  ASSERT_TRUE(runTask(player->resetSource(1, {audioSrcOf(MySrcType_e::UrlLink, url)}, {}, {}, {}, {},
+                                          MyAudioQuality_e::HQ)));
+  ASSERT_TRUE(waitLoaded());
+  EventvekClock_c::advance(std::chrono::seconds(5 + 100 / 20));
+  ASSERT_EQ(kept.size(), 1u) << "the audio request only: there is no video";
+  EXPECT_EQ(kept[0].name, "audio_hq");
+  ASSERT_TRUE(kept[0].audio);
+  EXPECT_EQ(kept[0].audio->src, url);
+  EXPECT_EQ(kept[0].key.id, TnrFileCacheKey::fromText(audioSrcOf(MySrcType_e::UrlLink, url).toString()).id);
+
+  // A local song makes no audio request.
+  kept.clear();
+  ASSERT_TRUE(openLocal(shortTone(), 2));
+  EventvekClock_c::advance(std::chrono::seconds(30));
+  EXPECT_TRUE(kept.empty());
+  EventvekClock_c::setManual(false);
 }
 
 TEST_F(MediaKitTest, SourcesThatMustNotReachTheEngineOpenNothing) {
