@@ -5,6 +5,7 @@
 #include "builder_vek/store/my_global_store_base.h"
 #include "database/tnr_data_base.h"
 #include "manager/my_url.h"
+#include "store/setting_procedure_views.h"
 #include "store/tnr_wakelock.h"
 #include "util/tnr_parse.h"
 #include "util_vek/utilvek.h"
@@ -421,8 +422,15 @@ QCoro::Task<void> SettingStore::firstRunDo() {
   a.textConfirm = QStringLiteral("同意并进入");
   a.textCancel = QStringLiteral(" 退出 ");
   a.enableDismissible = false;
-  auto ask = TnrUiPort::instance().alert(a);
-  const bool accepted = co_await ask;
+  bool accepted = false;
+  // The agreement sheet with its two links when the UI installed it; the plain alert otherwise.
+  if (const auto& sheet = SettingProcedureViews_c::instance().agreement) {
+    auto ask = sheet(a.contentStr);
+    accepted = co_await ask;
+  } else {
+    auto ask = TnrUiPort::instance().alert(a);
+    accepted = co_await ask;
+  }
   if (accepted) co_return;
   // Refused: the next start is a first run again.
   if (TnrDataBase::singletion) {

@@ -101,6 +101,26 @@ public:
   // Sets (or with none removes) an action's shortcut, stores the map and re-registers.
   void setCustomShortKey(CustomShortcutKey_e action, std::optional<MyHotKey_c> hotKey);
 
+  // ---- update and notice checks ----
+  QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLastVersion(bool doErrTip);
+  QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLowestVersion();
+  QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getVersionLog(qint64 from = 6000);
+  QCoro::Task<std::optional<ProcedureUpdateEntity_c>> checkUpdate(bool doErrTip = true, bool enableIgnore = true);
+  QCoro::Task<bool> isNecessaryUpdate();
+  QCoro::Task<void> showUpdate();
+  static QString buildVersionLogToMDText(const std::optional<QList<ProcedureUpdateEntity_c>>& list);
+  void setIgnoreVersion(qint64 version);
+  QCoro::Task<std::optional<ProcedureNoticeEntity_c>> getLastNotice(bool doErrTip);
+  QCoro::Task<std::optional<ProcedureNoticeEntity_c>> checkNotice(bool doErrTip = true, bool enableIgnore = true);
+  QCoro::Task<void> showNotice();
+  void setIgnoreNotice(qint64 id);
+  QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getDownloadList();
+  QCoro::Task<bool> postAddVersion(ProcedureUpdateEntity_c record);
+  // Order value of a download entry: platform weight - 10 x branch number + 50.
+  static int downloadOrderValue(const ProcedureUpdateEntity_c& record);
+  // "2024-01-02 03:04" in local time, from seconds since the epoch.
+  static QString dateLine(qint64 createdSeconds);
+
   MusicWarpBackgroundType_e useMusicWarpBackgroundType();
   bool useMusicWarpMaskStyle();
 

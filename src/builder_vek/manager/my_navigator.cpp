@@ -59,7 +59,10 @@ QCoro::Task<QVariant> MyNavigator_c::push(QString name, QVariant arguments, QUrl
         stack_.push_back(e);
         Q_EMIT topChanged(e.page);
       }
-      if (!completion->done) co_await qCoro(completion.get(), &MyRouteCompletion::finished);
+      if (!completion->done) {
+        auto finished = qCoro(completion.get(), &MyRouteCompletion::finished);
+        co_await std::move(finished);
+      }
       co_return completion->result;
     }
   }
@@ -77,13 +80,17 @@ QCoro::Task<QVariant> MyNavigator_c::push(QString name, QVariant arguments, QUrl
   auto completion = entry.completion;
   stack_.push_back(entry);
   Q_EMIT pageAdded(page, options);
-  if (!completion->done) co_await qCoro(completion.get(), &MyRouteCompletion::finished);
+  if (!completion->done) {
+    auto finished = qCoro(completion.get(), &MyRouteCompletion::finished);
+    co_await std::move(finished);
+  }
   co_return completion->result;
 }
 
 QCoro::Task<QVariant> MyNavigator_c::replace(QString name, QVariant arguments) {
   if (!stack_.empty()) removeEntry(stack_.size() - 1, QVariant());
-  co_return co_await push(name, arguments);
+  auto pushed = push(name, arguments);
+  co_return co_await std::move(pushed);
 }
 
 void MyNavigator_c::removeEntry(size_t index, const QVariant& result) {

@@ -12,12 +12,14 @@ QCoro::Task<QVariant> MyRoute_c::toNamedRaw(QString routeName, QVariant argument
   auto* nav = navigator();
   if (!nav) co_return QVariant();
   const int scope = MyRxCtrlManager_c::to().pageInto();
-  QVariant result = co_await nav->push(routeName, arguments);
+  auto pushed = nav->push(routeName, arguments);
+  QVariant result = co_await std::move(pushed);
   MyRxCtrlManager_c::to().pageBack(scope);
   co_return result;
 }
 
 void MyRoute_c::back(const QVariant& result) {
+  if (overlayBack && overlayBack()) return;
   if (auto* nav = navigator()) nav->pop(result);
 }
 

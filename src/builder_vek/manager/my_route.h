@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class MyRoute_c {
 public:
   // The navigator of the main window (not owned); none until the shell installs it.
@@ -19,12 +21,18 @@ public:
   // The popped result when it is a T, otherwise nothing.
   template <typename T>
   static QCoro::Task<std::optional<T>> toNamed(QString routeName, QVariant arguments = {}) {
-    QVariant r = co_await toNamedRaw(std::move(routeName), std::move(arguments));
+    auto opened = toNamedRaw(std::move(routeName), std::move(arguments));
+    QVariant r = co_await std::move(opened);
     if (r.isValid() && r.metaType() == QMetaType::fromType<T>()) co_return r.value<T>();
     co_return std::nullopt;
   }
 
-  // Pops the top route with the result; nothing without a navigator.
+  // Pops the top route with the result: an alert or sheet shown over the
+  // pages first (their callbacks close them this way), else the top page;
+  // nothing without a navigator.
   static void back(const QVariant& result = {});
+  // Closes the top alert or sheet and answers true, false when none is open;
+  // installed by the popup layer.
+  static inline std::function<bool()> overlayBack = nullptr;
   static QString currentRoute();
 };

@@ -176,6 +176,9 @@ void MyThemeStoreBase::pushToKit() {
   kit.setWindowPadding({windowPadding.top, windowPadding.bottom, windowPadding.left, windowPadding.right});
   kit.setNightImageTint(enableNightImageForegroundColor);
   kit.setDrawWindowBackground(useWindowBackgroundStyle == MyThemeWindowBackgroundStyle_e::None);
+  // The window frame draws the active theme's picture from its local file.
+  const auto bg = getBackgroundImg();
+  kit.setBackgroundImgPath(bg ? bg->src : QString());
 }
 
 QCoro::Task<void> MyThemeStoreBase::setIndex(MyThemeIndex_e index, bool doForceUpdate) {

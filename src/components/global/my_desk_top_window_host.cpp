@@ -2,6 +2,7 @@
 
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/manager/tnr_app_exit.h"
+#include "store/global_store.h"
 
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -30,24 +31,55 @@ void MyDeskTopWindowHost::install(MyDeskTopWindowHost* host) {
 }
 
 bool MyDeskTopWindowHost::isAlwaysOnTop(QWidget* window) const {
+  if (const GlobalStore* g = GlobalStore::to()) return g->isAlwaysTopWindow;
   return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-QCoro::Task<void> MyDeskTopWindowHost::setAlwaysTopWindow(QWidget* window, std::optional<bool> value, bool doTip) {
-  if (!window) co_return;
-  const bool on = value.value_or(!isAlwaysOnTop(window));
+namespace {
+void myDeskTopPinWidget(QWidget* window, bool on) {
   const bool visible = window->isVisible();
   window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
   if (visible) window->show();
+}
+}  // namespace
+
+QCoro::Task<void> MyDeskTopWindowHost::setAlwaysTopWindow(QWidget* window, std::optional<bool> value, bool doTip) {
+  if (!window) co_return;
+  QPointer<MyDeskTopWindowHost> self(this);
+  const bool on = value.value_or(!isAlwaysOnTop(window));
+  if (GlobalStore* g = GlobalStore::to()) {
+    // The store keeps and saves the state; the shell's window port pins the
+    // window, and until it is there the widget is pinned here.
+    if (!GlobalStore::windowPort().setAlwaysOnTop) {
+      myDeskTopPinWidget(window, on);
+      // Nothing to read back from: the requested state stands.
+      if (!GlobalStore::windowPort().isAlwaysOnTop) g->isAlwaysTopWindow = on;
+    }
+    auto set = g->setAlwaysTopWindow(on, doTip);
+    co_await std::move(set);
+    if (self) Q_EMIT self->changed();
+    co_return;
+  }
+  myDeskTopPinWidget(window, on);
   // Read back from the window.
   if (doTip && isAlwaysOnTop(window)) MyPopup::showSnackBar("窗口已置顶", "", nullptr, 1500);
   Q_EMIT changed();
 }
 
+ExitAppBtnClickEventType_e MyDeskTopWindowHost::exitAppBtnClickEventType() const {
+  if (const GlobalStore* g = GlobalStore::to()) return g->exitAppBtnClickEventType;
+  return exitType_;
+}
+
 QCoro::Task<void> MyDeskTopWindowHost::setExitAppBtnClickEventType(ExitAppBtnClickEventType_e type) {
+  QPointer<MyDeskTopWindowHost> self(this);
   exitType_ = type;
-  Q_EMIT changed();
-  co_return;
+  if (GlobalStore* g = GlobalStore::to()) {
+    // Stored under the close-button key, so the choice outlives the run.
+    auto set = g->setExitAppBtnClickEventType(type);
+    co_await std::move(set);
+  }
+  if (self) Q_EMIT self->changed();
 }
 
 void MyDeskTopWindowHost::appBackground(QWidget* window) {
@@ -57,7 +89,17 @@ void MyDeskTopWindowHost::appBackground(QWidget* window) {
     window->showMinimized();
     return;
   }
-  window->hide();
+  hideWindow(window);
+}
+
+void MyDeskTopWindowHost::hideWindow(QWidget* window) {
+  // The shell's window port hides through the global store (lifecycle and
+  // overlay follow); without it the widget hides itself.
+  if (GlobalStore::to() && GlobalStore::windowPort().hide) {
+    auto t = GlobalStore::appBackground();
+    return;
+  }
+  if (window) window->hide();
 }
 
 void MyDeskTopWindowHost::startDragging(QWidget* window, QPoint) {

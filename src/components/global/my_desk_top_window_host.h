@@ -1,9 +1,10 @@
 #pragma once
 // What the page frame's title bar needs of the window and the global store:
 // always-on-top, the close-button behaviour, hiding to the background, window
-// moves and the graceful exit. The application shell installs the real one
-// (bound to the global store); until then a stand-in works on the window
-// directly and keeps the choices in memory.
+// moves and the graceful exit. Once the global store is registered the pin
+// state and the close behaviour are the store's (and saved by it); before
+// that they are kept in memory and the window is handled directly. The shell
+// may install a host of its own.
 
 #include "store/exit_app_btn_click_event_type.h"
 
@@ -37,11 +38,13 @@ public:
   virtual bool isAlwaysOnTop(QWidget* window) const;
   // `value` none toggles; with `doTip`, the snack "窗口已置顶" when the window is now on top.
   virtual QCoro::Task<void> setAlwaysTopWindow(QWidget* window, std::optional<bool> value, bool doTip);
-  virtual ExitAppBtnClickEventType_e exitAppBtnClickEventType() const { return exitType_; }
+  virtual ExitAppBtnClickEventType_e exitAppBtnClickEventType() const;
   virtual QCoro::Task<void> setExitAppBtnClickEventType(ExitAppBtnClickEventType_e type);
   // Hides the window; playback goes on. Without a tray the window is minimised
-  // instead, so it can still be reached.
-  virtual void appBackground(QWidget* window);
+  // instead, so it can still be reached (hosts change only `hideWindow`).
+  void appBackground(QWidget* window);
+  // What hiding to the background does once a tray is known to exist.
+  virtual void hideWindow(QWidget* window);
   virtual void startDragging(QWidget* window, QPoint globalPos);
   virtual void minimize(QWidget* window);
   virtual bool isMaximized(QWidget* window) const;

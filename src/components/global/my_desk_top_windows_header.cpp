@@ -4,6 +4,7 @@
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/componets/global/my_svg.h"
 #include "components/global/my_desk_top_window_host.h"
+#include "store/global_store.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -159,6 +160,13 @@ MyDeskTopWindowsHeader::MyDeskTopWindowsHeader(QWidget* parent) : QWidget(parent
   // The pin follows the global store (any change the host reports).
   connect(&MyDeskTopWindowHost::relay(), &MyDeskTopWindowHostRelay::changed, this,
           &MyDeskTopWindowsHeader::rebuildPin);
+  // And every rebuild of the global store.
+  if (GlobalStore* g = GlobalStore::to()) {
+    QPointer<MyDeskTopWindowsHeader> guard(this);
+    g->addListener([guard] {
+      if (guard) guard->rebuildPin();
+    }, this);
+  }
   myKitFollow(this, [this] { setFixedHeight(myDpInt(130)); });
 }
 

@@ -10,8 +10,10 @@
 #include "components/global/my_window_base.h"
 #include "database/tnr_data_base.h"
 #include "player/tnr_mpv_client.h"
+#include "store/global_store.h"
 #include "store/setting_store.h"
 #include "store/setting_store_keys.h"
+#include "support/recording_ui_port.h"
 #include "support/run_task.h"
 
 #include <QLayout>
@@ -23,9 +25,12 @@ namespace {
 // Records what the title bar asks of the window; the choices stay in memory.
 class RecordingWindowHost : public MyDeskTopWindowHost {
 public:
-  RecordingWindowHost() { MyDeskTopWindowHost::install(this); }
+  RecordingWindowHost() {
+    trayAvailable = [] { return true; };
+    MyDeskTopWindowHost::install(this);
+  }
   ~RecordingWindowHost() override { MyDeskTopWindowHost::install(nullptr); }
-  void appBackground(QWidget*) override { ++backgrounds; }
+  void hideWindow(QWidget*) override { ++backgrounds; }
   void exitApp() override { ++exits; }
   int backgrounds = 0;
   int exits = 0;
@@ -198,20 +203,98 @@ TEST_F(MyPageBaseTest, PinFollowsAHostInstalledLater) {
   }
 }
 
+// With the global store registered, the pin and the remembered close choice
+// are the store's and are saved; hiding goes through the shell's window port.
+TEST_F(MyPageBaseTest, PinAndCloseChoiceGoThroughTheGlobalStore) {
+  QTemporaryDir dir;
+  tnrtest::runTask(TnrDataBase::initDataBaseAt(dir.path()));
+  tnrtest::RecordingUiPort ui;
+  GlobalStore store;
+  GlobalStore::registerInstance(&store);
+  int hides = 0;
+  GlobalStore::windowPort().hide = [&]() -> QCoro::Task<void> {
+    ++hides;
+    co_return;
+  };
+  auto& host = MyDeskTopWindowHost::instance();
+  host.trayAvailable = [] { return true; };
+
+  QWidget window;
+  window.resize(1280, 720);
+  env().setWindowSize({1280, 720});
+  auto* frame = new MyWindowBase(new QWidget, {}, &window);
+  frame->resize(1280, 720);
+  window.show();
+  MyPopup::setOverlayHost(&window);
+
+  auto pin = [&] { return frame->header()->pinBtn(); };
+  EXPECT_EQ(pin()->args().svgName, "pin_d");
+  click(pin());
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return store.isAlwaysTopWindow; }, 2000));
+  EXPECT_TRUE(tnrtest::spinUntil([&] { return pin()->args().svgName == "pin_l"; }, 2000));
+  ASSERT_EQ(ui.snackBars.size(), 1);
+  EXPECT_EQ(ui.snackBars[0].title, "窗口已置顶");
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // Once the shell's window port is there, it pins and is read back.
+  QList<bool> pinned;
+  GlobalStore::windowPort().setAlwaysOnTop = [&](bool on) -> QCoro::Task<void> {
+    pinned << on;
+    co_return;
+  };
+  GlobalStore::windowPort().isAlwaysOnTop = [&] { return !pinned.isEmpty() && pinned.last(); };
+  click(pin());
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return !store.isAlwaysTopWindow; }, 2000));
+  EXPECT_EQ(pinned, QList<bool>{false});
+  EXPECT_TRUE(tnrtest::spinUntil([&] { return pin()->args().svgName == "pin_d"; }, 2000));
+  EXPECT_EQ(ui.snackBars.size(), 1);  // only when turned on
+  click(pin());
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return store.isAlwaysTopWindow; }, 2000));
+  EXPECT_EQ(pinned, (QList<bool>{false, true}));
+
+  click(frame->header()->findChild<MyBtn*>("cancel"));
+  ASSERT_EQ(MyPopup::openRouteCount(), 1);
+  click(window.findChild<QWidget*>("rememberRow"));
+  click(window.findChild<MyBtn*>("alertConfirm"));
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return hides == 1; }, 2000));
+  EXPECT_EQ(store.exitAppBtnClickEventType, ExitAppBtnClickEventType_e::HideApp);
+  // Remembered: the next close hides without asking.
+  click(frame->header()->findChild<MyBtn*>("cancel"));
+  EXPECT_EQ(MyPopup::openRouteCount(), 0);
+  EXPECT_TRUE(tnrtest::spinUntil([&] { return hides == 2; }, 2000));
+
+  auto closeRow = tnrtest::runTask(TnrDataBase::singletion->get(GlobalStore::kExitAppBtnKey));
+  ASSERT_TRUE(closeRow.has_value());
+  EXPECT_EQ(closeRow->info.data, QString("3"));
+  auto topRow = tnrtest::runTask(TnrDataBase::singletion->get(GlobalStore::kAlwaysTopKey));
+  ASSERT_TRUE(topRow.has_value());
+  EXPECT_EQ(topRow->info.data, QString("true"));
+
+  host.trayAvailable = nullptr;
+  GlobalStore::windowPort() = {};
+  GlobalStore::registerInstance(nullptr);
+  TnrDataBase::close();
+}
+
 TEST_F(MyPageBaseTest, HideWithoutTrayMinimises) {
-  MyDeskTopWindowHost& host = MyDeskTopWindowHost::instance();
+  // Also for a host of the shell's that hides in its own way.
+  RecordingWindowHost host;
   QWidget w;
   w.show();
   host.trayAvailable = [] { return false; };
   host.appBackground(&w);
   EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
   EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(host.backgrounds, 0);
   QWidget w2;
   w2.show();
   host.trayAvailable = [] { return true; };
   host.appBackground(&w2);
+  EXPECT_EQ(host.backgrounds, 1);
+  EXPECT_TRUE(w2.isVisible());
+  MyDeskTopWindowHost stand;
+  stand.trayAvailable = [] { return true; };
+  stand.appBackground(&w2);
   EXPECT_FALSE(w2.isVisible());
-  host.trayAvailable = nullptr;
 }
 
 TEST_F(MyPageBaseTest, GracefulExitRunsEveryStepInOrder) {

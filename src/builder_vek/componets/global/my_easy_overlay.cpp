@@ -19,6 +19,11 @@ public:
   MyEasyBox(QColor color, double designRadius) : color_(color), radius_(designRadius) {
     setAttribute(Qt::WA_TranslucentBackground);
   }
+  QColor color() const { return color_; }
+  void setColor(QColor c) {
+    color_ = c;
+    update();
+  }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -41,6 +46,10 @@ public:
   MyEasyIndicator(MyEasyOverlay::Kind kind, QColor color) : kind_(kind), color_(color) {
     setFixedSize(40, 40);
     setAttribute(Qt::WA_TranslucentBackground);
+  }
+  void setColor(QColor c) {
+    color_ = c;
+    update();
   }
 
 protected:
@@ -109,7 +118,9 @@ MyEasyOverlay::MyEasyOverlay(QWidget* host, Kind kind, const QString& text, int 
     l->setContentsMargins(MyEdgeInsets::symmetric(50, 0).toMargins());
     l->setSpacing(myDpInt(30));
     l->addStretch(1);
-    l->addWidget(new MyLoadingDots(MyLoadingDotsKind::ThreeRotating, env.theme().loadingDotsColor, 100));
+    auto* dots = new MyLoadingDots(MyLoadingDotsKind::ThreeRotating, env.theme().loadingDotsColor, 100);
+    dots->setObjectName("barDots");
+    l->addWidget(dots);
     auto* t = new MyTextMain(text, {.maxLines = 1, .alignment = Qt::AlignCenter,
                                     .overflow = MyTextOverflow::Ellipsis, .style = ts});
     t->setObjectName("toastText");
@@ -139,6 +150,27 @@ MyEasyOverlay::MyEasyOverlay(QWidget* host, Kind kind, const QString& text, int 
   host->installEventFilter(this);
   setGeometry(host->rect());
   if (durationMs_ > 0) QTimer::singleShot(durationMs_, this, [this] { dismiss(true); });
+  // A theme switch restyles what is shown.
+  QObject::connect(&MyKitEnv::instance(), &MyKitEnv::changed, this, [this] { restyle(); });
+}
+
+void MyEasyOverlay::restyle() {
+  const auto& env = MyKitEnv::instance();
+  const bool lightStyle = env.theme().loadingStyleLight;
+  const QColor textColor = lightStyle ? env.theme().mainTextColor : QColor(Qt::white);
+  if (auto* box = dynamic_cast<MyEasyBox*>(box_)) {
+    if (kind_ == Kind::Loading) box->setColor(env.isLight() ? QColor(Qt::white) : QColor(Qt::black));
+    else box->setColor(lightStyle ? QColor(Qt::white) : QColor(Qt::black));
+  }
+  for (auto* t : box_->findChildren<MyText*>("toastText")) {
+    MyTextStyle st = t->style();
+    st.color = textColor;
+    t->setStyle(st);
+  }
+  for (auto* w : box_->findChildren<QWidget*>()) {
+    if (auto* i = dynamic_cast<MyEasyIndicator*>(w)) i->setColor(textColor);
+  }
+  if (auto* dots = box_->findChild<MyLoadingDots*>("barDots")) dots->setColor(env.theme().loadingDotsColor);
 }
 
 QRect MyEasyOverlay::boxTarget() const {

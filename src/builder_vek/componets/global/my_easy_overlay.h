@@ -23,6 +23,8 @@ public:
   bool isDismissing() const { return dismissing_; }
 
   void present();
+  // Takes the colours of the active theme.
+  void restyle();
   // Slides out when animated, then deletes itself.
   void dismiss(bool animation = true);
 

@@ -20,6 +20,11 @@ public:
 
   QSize sizeHint() const override;
   bool isRunning() const;
+  QColor color() const { return color_; }
+  void setColor(const QColor& c) {
+    color_ = c;
+    update();
+  }
 
   // One frame of the animation at `phase` (0..1) inside `box`.
   static void paint(QPainter& p, const QRectF& box, MyLoadingDotsKind kind, const QColor& color, double phase);

@@ -168,8 +168,8 @@ void MyPopup::showEasyError(const QString& text) { myPopupShowEasy(MyEasyOverlay
 void MyPopup::showEasyInfo(const QString& text) { myPopupShowEasy(MyEasyOverlay::Kind::Info, text, timing().successMs); }
 
 void MyPopup::setStyle() {
-  // Every overlay view reads the theme when it is made; restyle what is shown now.
-  if (myPopupEasy) myPopupEasy->update();
+  // New overlay views read the theme when they are made; restyle what is shown now.
+  if (myPopupEasy) myPopupEasy->restyle();
 }
 
 void MyPopup::showEasyLoading(const QString& text, QWidget* action, std::optional<bool> dismissOnTap) {
@@ -250,9 +250,16 @@ QCoro::Task<void> MyPopup::pushRoute(MyPopupRoute* route) {
   try {
     if (scopeHooks().pageInto) scope = scopeHooks().pageInto();
     myPopupRoutes << guard;
+    auto end = std::make_shared<MyPopupRouteEnd>();
+    QObject::connect(route, &MyPopupRoute::ended, end.get(), &MyPopupRouteEnd::finish, Qt::DirectConnection);
     route->open();
-    if (guard && !guard->hasEnded()) {
-      auto ended = qCoro(route, &MyPopupRoute::ended);
+    // Toasts, the loading overlay and snack bars stay above every sheet and alert.
+    if (myPopupHost) {
+      for (auto* bar : myPopupHost->findChildren<MySnackBar*>(Qt::FindDirectChildrenOnly)) bar->raise();
+    }
+    if (myPopupEasy) myPopupEasy->raise();
+    if (guard && !guard->hasEnded() && !end->ended) {
+      auto ended = qCoro(end.get(), &MyPopupRouteEnd::finished);
       co_await std::move(ended);
     }
   } catch (const std::exception& e) {

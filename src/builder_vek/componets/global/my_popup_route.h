@@ -12,6 +12,21 @@
 
 class QVariantAnimation;
 
+// Tells the one awaiting a route that it has ended. Lives apart from the
+// route, so the news arrives also when the route goes down with its window.
+class MyPopupRouteEnd : public QObject {
+  Q_OBJECT
+public:
+  bool ended = false;
+  void finish() {
+    if (ended) return;
+    ended = true;
+    Q_EMIT finished();
+  }
+Q_SIGNALS:
+  void finished();
+};
+
 // The rounded panel a route shows.
 class MyPopupCard : public QWidget {
   Q_OBJECT

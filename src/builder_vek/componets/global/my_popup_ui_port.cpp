@@ -16,6 +16,8 @@ void MyPopup::installUiPort() {
   // Every alert and sheet runs in its own page scope; stores navigate through the route layer.
   scopeHooks().pageInto = []() -> std::optional<int> { return MyRxCtrlManager_c::to().pageInto(); };
   scopeHooks().pageBack = [](std::optional<int> id) { MyRxCtrlManager_c::to().pageBack(id); };
+  // Alert and sheet callbacks close them with the route layer's back.
+  MyRoute_c::overlayBack = [] { return MyPopup::back(); };
   MyPopupUiPort::instance().navigator = [](QString route, QVariant arguments) {
     return MyRoute_c::toNamedRaw(std::move(route), std::move(arguments));
   };

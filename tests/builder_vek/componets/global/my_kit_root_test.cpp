@@ -3,6 +3,7 @@
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/componets/global/my_popup_ui_port.h"
 #include "builder_vek/componets/global/my_text.h"
+#include "builder_vek/manager/my_route.h"
 #include "builder_vek/manager/tnr_ui_port.h"
 #include "support/recording_ui_port.h"
 #include "support/run_task.h"
@@ -11,6 +12,8 @@ class MyKitRootTest : public tnrtest::KitTest {
 protected:
   void TearDown() override {
     TnrUiPort::install(nullptr);
+    MyRoute_c::overlayBack = nullptr;
+    MyPopup::scopeHooks() = {};
     MyPopup::setOverlayHost(nullptr);
     tnrtest::spinFor(5);
     KitTest::TearDown();

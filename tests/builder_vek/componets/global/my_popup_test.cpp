@@ -1,8 +1,10 @@
 #include "builder_vek/componets/global/my_btn.h"
 #include "builder_vek/componets/global/my_color_picker.h"
+#include "builder_vek/componets/global/my_easy_overlay.h"
 #include "builder_vek/componets/global/my_markdown.h"
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/componets/global/my_popup_route.h"
+#include "builder_vek/manager/my_route.h"
 #include "builder_vek/manager/tnr_ui_port.h"
 #include "builder_vek/componets/global/my_popup_select_list.h"
 #include "builder_vek/componets/global/my_simple_btn_help.h"
@@ -137,6 +139,58 @@ TEST_F(MyPopupTest, LoadingFutureKeepsBarAndAlwaysCloses) {
   EXPECT_TRUE(MyPopup::isEasyLoading());
   tnrtest::runTask(std::move(none));
   EXPECT_FALSE(MyPopup::isEasyLoading());
+}
+
+// The toast layer is above every sheet and alert, also one opened after the toast.
+TEST_F(MyPopupTest, ToastAndSnackBarStayAboveSheets) {
+  MyPopup::showEasyToast("已保存");
+  MyPopup::showSnackBar("提示", "");
+  auto t = MyPopup::showBottomSheet([] { return new QWidget; }, "菜单");
+  const QObjectList order = host_->children();
+  const auto at = [&](QObject* o) { return order.indexOf(o); };
+  auto* route = MyPopup::topRoute();
+  ASSERT_NE(route, nullptr);
+  EXPECT_GT(at(host_->findChild<MyEasyOverlay*>()), at(route));
+  EXPECT_GT(at(host_->findChild<MySnackBar*>()), at(route));
+  MyPopup::back();
+  tnrtest::runTask(std::move(t));
+}
+
+// A theme switch while the overlay shows restyles it.
+TEST_F(MyPopupTest, OverlayFollowsAThemeSwitch) {
+  MyPopup::showEasyLoading("正在加载...");
+  auto* overlay = host_->findChild<MyEasyOverlay*>();
+  ASSERT_NE(overlay, nullptr);
+  auto* text = overlay->findChild<MyText*>("toastText");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->style().resolvedColor(), env().theme().mainTextColor);
+  const QImage light = overlay->box()->grab().toImage();
+  env().setTheme(MyThemeValues_c::night(), false);
+  EXPECT_EQ(text->style().resolvedColor(), QColor(Qt::white));
+  const QImage night = overlay->box()->grab().toImage();
+  const QPoint mid(night.width() / 2, 2);
+  EXPECT_GT(light.pixelColor(mid).lightness(), 200);
+  EXPECT_LT(night.pixelColor(mid).lightness(), 60);
+  tnrtest::runTask(MyPopup::closeEasy(false));
+}
+
+// The window going away with an alert and a selection sheet open ends both
+// calls with no result; nothing touches the deleted views afterwards.
+TEST_F(MyPopupTest, WindowClosingEndsOpenAlertsAndSheets) {
+  auto* window = new QWidget;
+  window->resize(800, 600);
+  window->show();
+  MyPopup::setOverlayHost(window);
+  auto alert = MyPopup::showAlert("退出应用", {.onConfirm = [] { return QVariant(1); }});
+  std::function<QString(const int&)> name = [](const int& v) { return QString::number(v); };
+  auto pick = MyPopup::showSelectSimple<int>({1, 2}, "选", name);
+  ASSERT_EQ(MyPopup::openRouteCount(), 2);
+  delete window;
+  EXPECT_FALSE(tnrtest::runTask(std::move(alert)).isValid());
+  EXPECT_FALSE(tnrtest::runTask(std::move(pick)).has_value());
+  EXPECT_EQ(MyPopup::openRouteCount(), 0);
+  EXPECT_EQ(MyPopup::overlayHost(), nullptr);
+  MyPopup::setOverlayHost(host_);
 }
 
 TEST_F(MyPopupTest, LoadingMaskDismissOnTapOnlyWhenAsked) {
@@ -383,6 +437,28 @@ TEST_F(MyPopupTest, ListInfoFillsUnknownAndIsTiedToTheSheet) {
   tnrtest::runTask(std::move(t2));
   tnrtest::spinFor(80);
   EXPECT_EQ(loads, 1);
+
+  // Closed while the loader runs: its answer reaches nothing.
+  MyPopup::timing().listInfoDelayMs = 0;
+  QTimer gate;
+  gate.setSingleShot(true);
+  gate.start(600000);
+  bool answered = false;
+  auto slow = [&]() -> QCoro::Task<std::vector<MySettingListItemData_c>> {
+    co_await myPopupTestWait(&gate);
+    answered = true;
+    MySettingListItemData_c a;
+    a.title = "迟到";
+    co_return std::vector<MySettingListItemData_c>{a};
+  };
+  auto t3 = MyPopup::showListInfo(slow, "信息");
+  tnrtest::spinFor(20);
+  MyPopup::back();
+  tnrtest::runTask(std::move(t3));
+  gate.start(0);
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return answered; }, 2000));
+  tnrtest::spinFor(10);
+  EXPECT_EQ(MyPopup::openRouteCount(), 0);
 }
 
 TEST_F(MyPopupTest, SnackBarConfirm) {
@@ -453,6 +529,42 @@ TEST_F(MyPopupTest, UiPortShowsThroughPopupsAndAnswersAlerts) {
   auto t2 = port.alert({.title = "x"});
   click(find<MyBtn>("alertCancel"));
   EXPECT_FALSE(tnrtest::runTask(std::move(t2)));
+  TnrUiPort::install(nullptr);
+  MyPopup::scopeHooks() = {};
+  MyRoute_c::overlayBack = nullptr;
+}
+
+// Callbacks close their alert with the route layer's back: the alert goes,
+// the page beneath stays; with no alert open the page is popped.
+TEST_F(MyPopupTest, RouteBackClosesTheAlertBeforeThePage) {
+  MyPopup::installUiPort();
+  MyNavigator_c nav;
+  auto page = [](const QString& name) {
+    auto r = std::make_shared<MyRoutePage_c>();
+    r->name = name;
+    r->builder = [](const MyRouteRequest&) { return new QObject; };
+    return r;
+  };
+  nav.setRoutes({page("/"), page("/setting")});
+  MyRoute_c::setNavigator(&nav);
+  auto home = nav.push("/");
+  auto setting = nav.push("/setting");
+  ASSERT_EQ(nav.depth(), 2);
+
+  MyAlertArgs a;
+  a.onConfirm = [] {
+    MyRoute_c::back();
+    return QVariant(5);
+  };
+  auto t = MyPopup::showAlert("确认", a);
+  click(find<MyBtn>("alertConfirm"));
+  EXPECT_EQ(tnrtest::runTask(std::move(t)), QVariant(5));
+  EXPECT_EQ(nav.depth(), 2);
+  MyRoute_c::back();
+  EXPECT_EQ(nav.depth(), 1);
+
+  MyRoute_c::setNavigator(nullptr);
+  MyRoute_c::overlayBack = nullptr;
   TnrUiPort::install(nullptr);
   MyPopup::scopeHooks() = {};
 }
