@@ -1,7 +1,21 @@
 #include "app/app_roles.h"
 
+#include "app/my_app.h"
+#include "app/my_app_state.h"
 #include "app/tnr_application.h"
+#include "app/tnr_system_tray.h"
+#include "app/tnr_widget_window_manager.h"
 #include "builder_vek/componets/global/my_kit_root.h"
+#include "builder_vek/componets/global/my_popup.h"
+#include "builder_vek/manager/tnr_app_exit.h"
+#include "builder_vek/store/my_global_store_base.h"
+#include "components/msg/msg_drawer_view.h"
+#include "manager/ffmpeg_helper.h"
+#include "manager/tnr_desktop_window.h"
+#include "manager/tnr_global_shortcuts.h"
+#include "manager/tnr_screen_retriever.h"
+#include "pages/global/setting_procedure_sheets.h"
+#include "store/tnr_app_stores.h"
 #include "pages/global/my_error_main.h"
 #include "single_instance_vek/single_instancevek.h"
 #include "util/tnr_app_context.h"
@@ -25,26 +39,68 @@ TnrRole tnrChooseRole(const QStringList& args) {
 
 QString tnrArgsLogLine(const QStringList& args) { return "args: [" + args.join(", ") + "]"; }
 
-namespace {
+static QPointer<MyApp>& tnrRootView() {
+  static QPointer<MyApp> v;
+  return v;
+}
 
-void showErrorScreen(const QString& where, const QString& error, const QString& stack) {
+void tnrShowErrorScreen(const QString& where, const QString& error, const QString& stack) {
   std::fprintf(stderr, "严重错误-%s: %s\n", where.toUtf8().constData(), error.toUtf8().constData());
+  if (tnrRootView()) tnrRootView()->hide();
   auto* w = new MyErrorMain(where, error, stack);
   w->setAttribute(Qt::WA_DeleteOnClose);
+  w->resize(960, 540);
+  const QRectF area = TnrScreenRetriever_c::displayUnderCursor().workArea();
+  w->move(QPointF(area.x() + (area.width() - 960) / 2, area.y() + (area.height() - 540) / 2).toPoint());
   w->show();
 }
 
-// Stands in for the application shell until it is built.
-QWidget* makeMainWindow() {
-  auto* w = new QMainWindow;
-  w->setObjectName("MyApp");
-  w->setWindowTitle("Velodia");
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  auto* label = new QLabel("Velodia", w);
-  label->setAlignment(Qt::AlignCenter);
-  w->setCentralWidget(label);
-  w->resize(1280, 800);
-  return w;
+namespace {
+
+QPointer<MyApp>& rootView() { return tnrRootView(); }
+
+void showErrorScreen(const QString& where, const QString& error, const QString& stack) { tnrShowErrorScreen(where, error, stack); }
+
+// The services every start needs before the stores: window, tray, popups, drawer, shortcuts.
+void installMainServices(MyApp* app) {
+  auto* wm = new TnrWidgetWindowManager(app, app);
+  TnrWindowManager::install(wm);
+  // Screen adapter, popup layer and the stores' UI port, before any store speaks.
+  MyKitRoot::install(app);
+  SettingProcedureSheets::install();
+  TnrDesktopWindow_c::installSettingStoreHooks();
+  MsgDrawerView::installOverlayHook();
+  TnrGlobalShortcuts_c::install();
+  TnrAppStores::installPorts();
+  Q_UNUSED(wm);
+  auto& tray = TnrSystemTray::actions();
+  tray.showWindow = [] { TnrAppStores::showWindow(); };
+  tray.hideWindow = [] { TnrAppStores::hideWindow(); };
+  tray.playOrPause = [] { TnrAppStores::playOrPause(); };
+  // Through the graceful exit, so pending settings writes are not lost.
+  tray.exitApp = [] { TnrAppExit_c::instance().exitApp(0); };
+  tray.toggleLyricOverlay = [] { TnrAppStores::toggleLyricOverlay(); };
+  MyAppState::hooks()["initDesktopSystemTray"] = [] { return TnrSystemTray::instance().initDesktopSystemTray(); };
+  TnrDesktopWindow_c::hooks().updateWindowBackgroundStyle = [] { return TnrAppStores::updateWindowBackgroundStyle(); };
+  MyAppState::showErrorScreen() = [](QString where, QString error, QString stack) { showErrorScreen(where, error, stack); };
+  MyGlobalStoreBase::setAppRebuildHook([] {
+    if (rootView()) rootView()->build();
+  });
+}
+
+// Step 4 of the main role: tools and stores together, then the root view.
+QCoro::Task<void> startMain() {
+  try {
+    const QString privateDir = TnrPaths::privateDirectory();
+    auto tools = FFMpegHelper::to().initialize(privateDir);
+    auto stores = MyAppState::initStore();
+    co_await tools;
+    co_await stores;
+  } catch (const std::exception& e) {
+    showErrorScreen("_runMain", QString::fromUtf8(e.what()), QString());
+    co_return;
+  }
+  if (rootView()) rootView()->build();
 }
 
 int runMain(TnrApplication& app, const QStringList& args) {
@@ -68,10 +124,11 @@ int runMain(TnrApplication& app, const QStringList& args) {
     Loggervek::instance().info("收到后续启动参数", {tnrArgsLogLine(l)});
   });
 
-  QWidget* w = makeMainWindow();
-  // Screen adapter, popup layer and the stores' UI port, before any store speaks.
-  MyKitRoot::install(w);
-  w->show();
+  auto* root = new MyApp;
+  root->setAttribute(Qt::WA_DeleteOnClose);
+  rootView() = root;
+  installMainServices(root);
+  auto start = startMain();
   return app.exec();
 }
 

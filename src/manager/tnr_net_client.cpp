@@ -1,5 +1,8 @@
 #include "manager/tnr_net_client.h"
 
+#include "frame_util_vek/device_infovek.h"
+#include "manager/tnr_global_util.h"
+
 #include "manager/my_url.h"
 #include "util_vek/loggervek.h"
 #include "util_vek/utilvek.h"
@@ -60,24 +63,9 @@ void TnrNetClient_c::setAppBranch(const QString& branch) {
 }
 
 QString TnrNetClient_c::getDeviceInfoStr() {
-  const QVersionNumber kernel = QVersionNumber::fromString(QSysInfo::kernelVersion());
-  // machine-id identifies the computer to every program: send only our own digest of it.
-  const QByteArray machine = QSysInfo::machineUniqueId();
-  const QString deviceId =
-      machine.isEmpty() ? QString()
-                        : QString::fromLatin1(QCryptographicHash::hash("tunaria-device:" + machine, QCryptographicHash::Sha256).toHex().left(32));
-  const Json j = {{"majorVersion", kernel.majorVersion()},
-                  {"buildLab", QSysInfo::kernelType().toStdString()},
-                  {"buildLabEx", QSysInfo::buildAbi().toStdString()},
-                  {"buildNumber", kernel.microVersion()},
-                  {"platformId", QSysInfo::currentCpuArchitecture().toStdString()},
-                  {"minorVersion", kernel.minorVersion()},
-                  {"csdVersion", ""},
-                  {"displayVersion", QSysInfo::productVersion().toStdString()},
-                  {"productName", QSysInfo::prettyProductName().toStdString()},
-                  {"releaseId", QSysInfo::productType().toStdString()},
-                  {"deviceId", deviceId.toStdString()}};
-  return jsonvek::dump(j);
+  // The machine id identifies the computer to every program: only our own digest of it is sent.
+  if (auto ua = TnrGlobalUtil_c::deviceUA()) return jsonvek::dump(*ua);
+  return jsonvek::dump(DeviceInfovek_c::read().ua);
 }
 
 Json TnrNetClient_c::getUserAgent() {

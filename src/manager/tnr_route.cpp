@@ -155,6 +155,12 @@ void TnrRoute_c::registerPage(const QString& route, MyPageBuilder builder) {
   routeState().builders[route] = std::move(builder);
 }
 
+bool TnrRoute_c::hasPage(const QString& route) {
+  auto& s = routeState();
+  auto it = s.builders.find(route);
+  return it != s.builders.end() && it->second;
+}
+
 void TnrRoute_c::setFallbackBuilder(MyPageBuilder builder) { routeState().fallback = std::move(builder); }
 
 MyPageBuilder TnrRoute_c::pageBuilder(const QString& route) {

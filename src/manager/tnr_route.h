@@ -36,6 +36,8 @@ public:
   static void registerPage(const QString& route, MyPageBuilder builder);
   static void setFallbackBuilder(MyPageBuilder builder);
   static MyPageBuilder pageBuilder(const QString& route);
+  // Whether a page registered its own builder for the route.
+  static bool hasPage(const QString& route);
   // The entry for unlisted names ("/404").
   static std::shared_ptr<MyRoutePage_c> unknownRoute();
 

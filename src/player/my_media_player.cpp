@@ -2,10 +2,12 @@
 
 #include "builder_vek/manager/tnr_ui_port.h"
 #include "database/tnr_data_base.h"
+#include "util_vek/log_redact.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +77,22 @@ void MyMediaPlayer_c::setInstance(MyMediaPlayer_c* p) { g_player = p; }
 const Loggervek& MyMediaPlayer_c::log() {
   static const Loggervek logger(QStringLiteral("AudioStore"));
   return logger;
+}
+
+QString MyMediaPlayer_c::redactForLog(const QString& text) {
+  static const QRegularExpression re(QStringLiteral(R"((?:https?|tcp|tls|wss?)://[^\s"'<>]+)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  qsizetype last = 0;
+  auto it = re.globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    out += text.mid(last, m.capturedStart() - last);
+    out += LogRedact::url(m.captured());
+    last = m.capturedEnd();
+  }
+  out += text.mid(last);
+  return out;
 }
 
 void MyMediaPlayer_c::spawn(QCoro::Task<void> task) { runDetached(std::move(task)); }
@@ -205,7 +223,7 @@ QCoro::Task<bool> MyMediaPlayer_c::_resetAudioSource(Src source, MyAudioQuality_
     co_return true;
   } catch (...) {
     log().severe("音乐播放失败", {QStringLiteral("MyAudioPlayer._resetAudioSource - err - 1"),
-                                  streamvekErrorText(std::current_exception()), source.toString()});
+                                  streamvekErrorText(std::current_exception()), redactForLog(source.toString())});
   }
   co_return false;
 }
@@ -260,7 +278,7 @@ QCoro::Task<void> MyMediaPlayer_c::doPlay() {
 
 bool MyMediaPlayer_c::_handleDurationToNextSong() {
   if (toSec(duration.value()) <= 0) return false;
-  if (toMs(duration.value()) - toMs(current.value()) > 500) return false;
+  if (toMs(duration.value() - current.value()) > 500) return false;
   if (ports.mustToNextSong) ports.mustToNextSong(false);
   return true;
 }
@@ -478,7 +496,7 @@ void MyMediaPlayer_c::_onUpdateCacheLength(TnrDuration buffered) {
 }
 
 void MyMediaPlayer_c::_onEngineError(const QString& text) {
-  log().severe("播放事件错误", {text});
+  log().severe("播放事件错误", {redactForLog(text)});
   const std::optional<qint64> sid = ports.currentSongId ? ports.currentSongId() : lastSongId_;
   spawn(_onPlayError(sid, true));
 }
@@ -491,7 +509,7 @@ QCoro::Task<void> MyMediaPlayer_c::_onPlayError(std::optional<qint64> sid, bool 
   _playErrorSid = sid;
   removeTimerDoPlay();
   const std::optional<Src> src = audioSrc();
-  log().severe("音乐播放失败", {src ? src->toString() : QStringLiteral("null")});
+  log().severe("音乐播放失败", {src ? redactForLog(src->toString()) : QStringLiteral("null")});
   std::optional<std::pair<bool, bool>> answer;
   if (onPlayErrorFun) {
     try {

@@ -137,6 +137,9 @@ public:
 
   // The logger the player writes to ("AudioStore").
   static const Loggervek& log();
+  // A log text with every web address inside it cut to scheme, host and path,
+  // query values as lengths: engine lines and source texts carry signed links.
+  static QString redactForLog(const QString& text);
 
   // Operations.
   QCoro::Task<void> initDo();

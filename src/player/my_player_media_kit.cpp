@@ -27,22 +27,12 @@ bool hasScheme(const QString& text) {
   return u.isValid() && !u.scheme().isEmpty();
 }
 
-// "Name: value" lines; a header that would split into two (CR or LF inside) is dropped.
-QStringList headerLines(const MyNetHeaders_c& h) {
-  QStringList out;
-  for (const auto& [name, value] : h.list()) {
-    if (name.isEmpty() || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) ||
-        value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
-      continue;
-    out << name + QStringLiteral(": ") + value;
-  }
-  return out;
-}
+QStringList engineHeaderLines(const MyNetHeaders_c& h) { return MyPlayerMediaKit_c::headerLines(h); }
 
-QStringList headerLines(const SrcHeaders& h) {
+QStringList engineHeaderLines(const SrcHeaders& h) {
   MyNetHeaders_c n;
   for (auto it = h.begin(); it != h.end(); ++it) n.appendRaw(it.key(), it.value());
-  return headerLines(n);
+  return MyPlayerMediaKit_c::headerLines(n);
 }
 
 Json lavfOptions(bool network) {
@@ -63,6 +53,20 @@ std::optional<MyAudioDevice_c> deviceFrom(const Json& j) {
 }
 
 }  // namespace
+
+QStringList MyPlayerMediaKit_c::headerLines(const MyNetHeaders_c& h) {
+  QStringList out;
+  for (const auto& [name, value] : h.list()) {
+    // The engine joins the lines with CR LF: a break inside one would forge another header.
+    if (name.isEmpty() || name.contains(QLatin1Char(':')) || name.contains(QLatin1Char('\r')) ||
+        name.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))) {
+      log().warning("请求头无效", {name});
+      continue;
+    }
+    out << name + QStringLiteral(": ") + value;
+  }
+  return out;
+}
 
 // ---- value tables ----
 
@@ -386,14 +390,14 @@ QCoro::Task<std::optional<MyPlayerMediaKit_c::Medium>> MyPlayerMediaKit_c::build
   };
   switch (audio.info().type) {
     case MySrcType_e::Bili:
-      co_return network(headerLines(TnrNetClient_c::getBiliSrcHeaders(path)));
+      co_return network(engineHeaderLines(TnrNetClient_c::getBiliSrcHeaders(path)));
     case MySrcType_e::UrlLink:
     case MySrcType_e::Undefined:
       co_return network({});
     case MySrcType_e::AliDrive: {
       auto t = TnrNetClient_c::getAliDriveHeaders();
       std::optional<MyNetHeaders_c> h = co_await t;
-      co_return network(h ? headerLines(*h) : QStringList());
+      co_return network(h ? engineHeaderLines(*h) : QStringList());
     }
     case MySrcType_e::BaiduPan:
     case MySrcType_e::Webdav: {
@@ -405,13 +409,13 @@ QCoro::Task<std::optional<MyPlayerMediaKit_c::Medium>> MyPlayerMediaKit_c::build
         log().severe("音乐地址协议不支持", {QUrl(url).scheme()});
         co_return std::nullopt;
       }
-      co_return Medium{url, ph.second ? headerLines(*ph.second) : QStringList(), true};
+      co_return Medium{url, ph.second ? engineHeaderLines(*ph.second) : QStringList(), true};
     }
     case MySrcType_e::MyLink:
     case MySrcType_e::MyId:
-      co_return network(headerLines(TnrNetClient_c::getMySrcHeaders(path)));
+      co_return network(engineHeaderLines(TnrNetClient_c::getMySrcHeaders(path)));
     case MySrcType_e::Orvane:
-      co_return network(headerLines(TnrNetClient_c::getOrvaneHeaders(path)));
+      co_return network(engineHeaderLines(TnrNetClient_c::getOrvaneHeaders(path)));
     case MySrcType_e::Local:
     case MySrcType_e::LocalCache:
     case MySrcType_e::LocalCacheId: {
@@ -426,7 +430,8 @@ QCoro::Task<std::optional<MyPlayerMediaKit_c::Medium>> MyPlayerMediaKit_c::build
     case MySrcType_e::Asset: {
       QFile f(QStringLiteral(":/") + path);
       if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
-      m.url = QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(f.readAll().toBase64());
+      // The engine's in-memory stream: it does not read data: addresses.
+      m.url = QStringLiteral("hex://") + QString::fromLatin1(f.readAll().toHex());
       m.isNetwork = false;
       co_return m;
     }
@@ -471,7 +476,7 @@ QCoro::Task<std::pair<bool, bool>> MyPlayerMediaKit_c::_openAVSrc(Src audio, std
       loadMedium(*m, std::nullopt);
     } else {
       const QString vpath = video->src;
-      Medium vm{vpath, headerLines(TnrNetClient_c::getBiliSrcHeaders(vpath)), true};
+      Medium vm{vpath, engineHeaderLines(TnrNetClient_c::getBiliSrcHeaders(vpath)), true};
       if (!isHttpUrl(vpath)) {
         log().severe("视频地址协议不支持", {QUrl(vpath).scheme()});
         co_return std::pair<bool, bool>{false, isNetwork};

@@ -5,6 +5,7 @@
 // system raw property and command access, the audio-filter chain, effects,
 // output switches, upscaling shaders and frame steps.
 
+#include "manager/my_net_types.h"
 #include "player/my_media_player.h"
 #include "player/tnr_k_property.h"
 #include "player/tnr_mpv_client.h"
@@ -108,6 +109,9 @@ public:
   // The equalizer part of a band list ("equalizer=f=60.00:g=3.00,..."):
   // 0 dB bands and bands outside (0, 20000] Hz are left out.
   static QString eqPart(const TnrEqBands& bands);
+  // "Name: value" lines for the engine; a header with a line break (or a
+  // name with a colon) is dropped and logged by name only.
+  static QStringList headerLines(const MyNetHeaders_c& headers);
   // A number with two decimals, "NaN" for not-a-number; independent of the C locale.
   static QString fixed2(double v);
 

@@ -136,7 +136,8 @@ QCoro::Task<void> CustomShortcutKey_c::registerKeys() {
   auto r = customShortcutRegistrar();
   if (!r) co_return;
   try {
-    co_await r();
+    auto t = r();
+    co_await t;
   } catch (const std::exception& e) {
     Loggervek("SettingStore").severe("registerKeys", {QString::fromUtf8(e.what())});
   }

@@ -3,6 +3,8 @@
 #include "builder_vek/manager/tnr_ui_port.h"
 #include "database/tnr_data_base.h"
 #include "manager/tnr_net_client.h"
+#include "player/my_media_player.h"
+#include "store/audio_store.h"
 #include "store/plugins_store.h"
 #include "store/setting_store.h"
 #include "store/theme_store.h"
@@ -64,6 +66,8 @@ GlobalStore* GlobalStore::global_s() { return globalRegistry().global; }
 SettingStore* GlobalStore::setting_s() { return SettingStore::to(); }
 UserStore* GlobalStore::user_s() { return UserStore::to(); }
 PluginsStore* GlobalStore::plugin_s() { return PluginsStore::to(); }
+AudioStore* GlobalStore::audio_s() { return AudioStore::to(); }
+MyMediaPlayer_c* GlobalStore::player() { return MyMediaPlayer_c::to(); }
 
 void GlobalStore::initStore(bool isMainApp) {
   if (auto* t = theme_s()) MyGlobalStoreBase::setTheme_s(t);
@@ -91,7 +95,16 @@ GlobalStore::GlobalStore(QObject* parent) : MyGlobalStoreBase(parent) {
 }
 
 GlobalStore::~GlobalStore() {
+  if (drawerAnimated_) drawerAnimated_->dispose();
   if (globalRegistry().global == this) globalRegistry().global = nullptr;
+}
+
+MyAnimationController_c& GlobalStore::drawerAnimatedController() {
+  if (!drawerAnimated_) {
+    drawerAnimated_ = std::make_unique<MyAnimationController_c>(this, std::chrono::milliseconds(300), -0.1, 1.1);
+    drawerAnimated_->setValue(drawerController->isOpen() ? 1.0 : 0.0);
+  }
+  return *drawerAnimated_;
 }
 
 void GlobalStore::buildInstance() {
@@ -104,11 +117,13 @@ void GlobalStore::buildInstance() {
 
 QCoro::Task<void> GlobalStore::initDo() {
   QPointer<GlobalStore> self(this);
-  co_await MyGlobalStoreBase::initDo();
+  auto base = MyGlobalStoreBase::initDo();
+  co_await base;
   QList<std::optional<SingletionEntityDB>> rows;
   if (TnrDataBase::singletion) {
     auto read = TnrDataBase::singletion->gets({kExitAppBtnKey, kAlwaysTopKey});
-    rows = co_await read;
+    QList<std::optional<SingletionEntityDB>> got = co_await read;
+    rows = got;
     if (!self) co_return;
   }
   const std::optional<QString> exitText = globalRowText(rows, 0);

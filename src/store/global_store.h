@@ -5,6 +5,7 @@
 // server's availability, and the hand-over of files given on the command line
 // (or by a later start) to the play queue.
 
+#include "builder_vek/store/my_animation_controller.h"
 #include "builder_vek/store/my_global_store_base.h"
 #include "builder_vek/store/my_ticker_provider_state_mixin.h"
 #include "manager/my_net_types.h"
@@ -14,12 +15,15 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ThemeStore;
 class SettingStore;
 class UserStore;
 class PluginsStore;
+class AudioStore;
+class MyMediaPlayer_c;
 class TnrNetClient_c;
 
 // The platform's lifecycle states, in their order.
@@ -67,6 +71,8 @@ public:
   static SettingStore* setting_s();
   static UserStore* user_s();
   static PluginsStore* plugin_s();
+  static AudioStore* audio_s();
+  static MyMediaPlayer_c* player();
 
   // Binds the kit's theme accessor; with isMainApp also the global and settings ones.
   static void initStore(bool isMainApp);
@@ -75,6 +81,9 @@ public:
   ~GlobalStore() override;
 
   MyDrawerController_c* drawerController = nullptr;
+  // Made at first use, ticked by this store: 1.0 when the drawer was open then,
+  // else 0.0, within -0.1..1.1 so the drawer may overshoot.
+  MyAnimationController_c& drawerAnimatedController();
   int serverAvailable = 200;
   bool isAlwaysTopWindow = false;
   ExitAppBtnClickEventType_e exitAppBtnClickEventType = ExitAppBtnClickEventType_e::AskForUser;
@@ -137,4 +146,7 @@ public:
   // The client of the availability check: the application's unless a test gives one.
   static TnrNetClient_c& client();
   static void setClient(TnrNetClient_c* c);
+
+private:
+  std::unique_ptr<MyAnimationController_c> drawerAnimated_;
 };

@@ -12,6 +12,8 @@
 #include <QMimeDatabase>
 #include <QPointer>
 
+#include <qcoro/qcorotimer.h>
+
 #include <algorithm>
 
 namespace {
@@ -34,7 +36,8 @@ MyErrTipStr_c pluginErrTip(const QMap<int, QString>& entries) {
 
 QCoro::Task<std::optional<SingletionEntityDB>> pluginReadRow(qint64 key) {
   if (!TnrDataBase::singletion) co_return std::nullopt;
-  auto row = co_await TnrDataBase::singletion->get(key);
+  auto t = TnrDataBase::singletion->get(key);
+  std::optional<SingletionEntityDB> row = co_await t;
   co_return row;
 }
 
@@ -250,11 +253,13 @@ QCoro::Task<void> PluginsStore::switchPlugin(qint64 tag, bool on) {
 
 QCoro::Task<void> PluginsStore::initDo() {
   QPointer<PluginsStore> self(this);
-  co_await MyStore::initDo();
+  auto base = MyStore::initDo();
+  co_await base;
   QList<std::optional<PluginEntityDB>> rows;
   if (TnrDataBase::plugins) {
     auto read = TnrDataBase::plugins->gets(supportPluginTags());
-    rows = co_await read;
+    QList<std::optional<PluginEntityDB>> got = co_await read;
+    rows = got;
     if (!self) co_return;
   }
   for (const auto& row : rows) {
@@ -466,7 +471,17 @@ void PluginsStore::saveHelloYSDConfig() {
 
 QCoro::Task<void> PluginsStore::helloYSDShowTip() {
   if (!helloYSDConfig) co_return;
-  TnrUiPort::instance().snackBar(helloYSDConfig->useTitle(), helloYSDConfig->useDepict(), int(helloYSDConfig->useTimeMs()));
+  const int ms = int(std::clamp<qint64>(helloYSDConfig->useTimeMs(), 0, 60000));
+  TnrUiPort::instance().snackBar(helloYSDConfig->useTitle(), helloYSDConfig->useDepict(), ms);
+  // Completes when the notice has gone.
+  if (const auto wait = hooks().waitMs) {
+    auto t = wait(ms);
+    co_await t;
+  } else {
+    const std::chrono::milliseconds span(ms);
+    auto t = QCoro::sleepFor(span);
+    co_await t;
+  }
 }
 
 void PluginsStore::setSonavelClockShowIcon(std::optional<bool> v) {

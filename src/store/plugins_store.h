@@ -164,6 +164,8 @@ public:
     // The MIME type of a file, by its extension.
     std::function<QString(QString path)> mimeTypeOf;
     std::function<qint64()> nowMs;
+    // Waits while a timed notice shows (a timer by default).
+    std::function<QCoro::Task<void>(int ms)> waitMs;
   };
   static Hooks& hooks();
 

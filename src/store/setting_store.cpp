@@ -1,11 +1,21 @@
 #include "store/setting_store.h"
 
+#include "builder_vek/manager/tnr_app_exit.h"
+#include "builder_vek/manager/tnr_ui_port.h"
 #include "builder_vek/store/my_global_store_base.h"
 #include "database/tnr_data_base.h"
 #include "manager/my_url.h"
+#include "store/setting_procedure_views.h"
 #include "store/tnr_wakelock.h"
 #include "util/tnr_parse.h"
 #include "util_vek/utilvek.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+#include <cmath>
 
 namespace {
 
@@ -15,7 +25,10 @@ SettingStore*& settingStoreInstance() {
 }
 
 // Writes that nobody waits for own their row: the task outlives the caller.
-QCoro::Task<void> settingStorePutRow(SingletionEntityDB row) { co_await TnrDataBase::singletion->set(row); }
+QCoro::Task<void> settingStorePutRow(SingletionEntityDB row) {
+  auto t = TnrDataBase::singletion->set(row);
+  co_await t;
+}
 
 std::optional<QString> settingStoreText(const QList<std::optional<SingletionEntityDB>>& rows, qint64 key) {
   const auto& batch = SettingStoreKey::initBatch();
@@ -53,7 +66,8 @@ QCoro::Task<void> SettingStore::initMyUrl() {
     if (TnrDataBase::singletion) auto t = TnrDataBase::setSingle(TnrSingleValue(text), key);
   });
   if (!TnrDataBase::singletion) co_return;
-  auto row = co_await TnrDataBase::singletion->get(MyUrl_e::kSettingKey);
+  auto read = TnrDataBase::singletion->get(MyUrl_e::kSettingKey);
+  const auto row = co_await read;
   MyUrl_e::applyStored(row ? row->info.data : std::nullopt);
 }
 
@@ -109,9 +123,13 @@ bool SettingStore::toggle(bool& field, std::optional<bool> v) {
 }
 
 QCoro::Task<void> SettingStore::initDo() {
-  co_await MyStore::initDo();
+  auto base = MyStore::initDo();
+  co_await base;
   QList<std::optional<SingletionEntityDB>> rows;
-  if (TnrDataBase::singletion) rows = co_await TnrDataBase::singletion->gets(SettingStoreKey::initBatch());
+  if (TnrDataBase::singletion) {
+    auto read = TnrDataBase::singletion->gets(SettingStoreKey::initBatch());
+    rows = co_await read;
+  }
 
   if (!settingStoreRow(rows, SettingStoreKey::firstRunMarker) && TnrDataBase::singletion) {
     isFirstRun = true;
@@ -152,12 +170,19 @@ QCoro::Task<void> SettingStore::initDo() {
   TnrParse_c::parseSingletionEntityDB_fromInt(
       settingStoreText(rows, SettingStoreKey::immersionModel), [](qint64 c) { return MyImmersionModel_c::toEnum(int(c)); },
       [&](MyImmersionModel_e m) { immersion = m; });
-  if (immersion) co_await setImmersionModel(*immersion);
+  if (immersion) {
+    auto t = setImmersionModel(*immersion);
+    co_await t;
+  }
 
   if (auto t = settingStoreText(rows, SettingStoreKey::musicWarpPageIndex)) {
     auto d = TnrParse_c::toInt(*t);
     if (d && *d >= 0 && *d <= MusicWarpIndex_c::getMaxIndex() && hooks().musicWarpSetCurrentIndex)
-      co_await hooks().musicWarpSetCurrentIndex(MusicWarpIndex_c::toEnum(int(*d)), true);
+    {
+      const auto setIndex = hooks().musicWarpSetCurrentIndex;
+      auto t = setIndex(MusicWarpIndex_c::toEnum(int(*d)), true);
+      co_await t;
+    }
   }
 
   if (auto t = settingStoreText(rows, SettingStoreKey::startPageName); t && !t->isEmpty()) setStartPageName(*t);
@@ -184,12 +209,18 @@ QCoro::Task<void> SettingStore::initDo() {
   TnrParse_c::parseSingletionEntityDB_fromInt(
       settingStoreText(rows, SettingStoreKey::musicWarpBackgroundType), [](qint64 c) { return MusicWarpBackgroundType_c::toEnum(int(c)); },
       [&](MusicWarpBackgroundType_e t) { bg = t; });
-  if (bg) co_await setMusicWarpBackgroundType(*bg);
+  if (bg) {
+    auto t = setMusicWarpBackgroundType(*bg);
+    co_await t;
+  }
 
   std::optional<bool> offline;
   TnrParse_c::parseSingletionEntityDB_bool(
       settingStoreText(rows, SettingStoreKey::offlineInitApp), [&](bool v) { offline = v; }, !offlineInitApp);
-  if (offline) co_await setOfflineInitApp(*offline);
+  if (offline) {
+    auto t = setOfflineInitApp(*offline);
+    co_await t;
+  }
   TnrParse_c::parseSingletionEntityDB_bool(
       settingStoreText(rows, SettingStoreKey::enableIconUpDownSwitchSong), [this](bool v) { setEnableIconUpDownSwitchSong(v); },
       !enableIconUpDownSwitchSong);
@@ -318,7 +349,10 @@ void SettingStore::setStartPageName(std::optional<QString> name) {
 QCoro::Task<void> SettingStore::setMusicWarpBackgroundType(MusicWarpBackgroundType_e type) {
   musicWarpBackgroundType = type;
   if (type == MusicWarpBackgroundType_e::WeatherAuto) {
-    if (hooks().initUseWeatherType) co_await hooks().initUseWeatherType();
+    if (const auto load = hooks().initUseWeatherType) {
+      auto t = load();
+      co_await t;
+    }
     if (hooks().themeSetWeatherTypeNone) hooks().themeSetWeatherTypeNone();
   }
   if (hooks().themeFlushMusicWarpBackground) hooks().themeFlushMusicWarpBackground();
@@ -328,7 +362,8 @@ QCoro::Task<void> SettingStore::setMusicWarpBackgroundType(MusicWarpBackgroundTy
 
 QCoro::Task<void> SettingStore::setWakelock(bool enable) {
   TnrWakelock::enable(enable);
-  co_await flushIsWakelock();
+  auto t = flushIsWakelock();
+  co_await t;
 }
 
 QCoro::Task<bool> SettingStore::flushIsWakelock() {
@@ -369,4 +404,126 @@ bool SettingStore::useMusicWarpMaskStyle() {
       return !(hooks().themeHasPlainBackground && hooks().themeHasPlainBackground());
     default: return false;
   }
+}
+
+// ---------------------------------------------------------------- first run
+
+QCoro::Task<void> SettingStore::firstRunDo() {
+  QPointer<SettingStore> self(this);
+  TnrUiAlert_c a;
+  a.title = QStringLiteral("用户协议和隐私政策");
+  a.contentStr = QStringLiteral(
+      "• 欢迎您使用Velodia！我们非常重视您的个人信息和隐私保护，我们将通过隐私政策来帮助您了解我们收集、使用、存储、共享和保护个人信息的情况，以及您的权利。\n"
+      "• 在使用Velodia之前，请仔细阅读《用户协议》和《隐私政策》\n"
+      "• 我们即将向您申请以下权限以帮助我们向您提供服务：\n"
+      "  • 显示悬浮窗: 用于显示歌词弹幕、状态栏歌词、桌面歌词等悬浮歌词功能\n"
+      "  • 外部存储读写: 用于读取本地音乐、视频MV\n"
+      "  • 显示通知: 用于显示音乐等信息的通知\n");
+  a.textConfirm = QStringLiteral("同意并进入");
+  a.textCancel = QStringLiteral(" 退出 ");
+  a.enableDismissible = false;
+  bool accepted = false;
+  // The agreement sheet with its two links when the UI installed it; the plain alert otherwise.
+  if (const auto& sheet = SettingProcedureViews_c::instance().agreement) {
+    auto ask = sheet(a.contentStr);
+    accepted = co_await ask;
+  } else {
+    auto ask = TnrUiPort::instance().alert(a);
+    accepted = co_await ask;
+  }
+  if (accepted) co_return;
+  // Refused: the next start is a first run again.
+  if (TnrDataBase::singletion) {
+    TnrSetSingleOptions opt;
+    opt.doRemove = true;
+    auto t = TnrDataBase::setSingle(std::nullopt, SettingStoreKey::firstRunMarker, opt);
+    co_await t;
+  }
+  if (const auto exit = hooks().exitApp) exit(0);
+  else TnrAppExit_c::instance().exitApp(0);
+}
+
+// ---------------------------------------------------------------- displays and window placement
+
+namespace {
+
+QList<SettingStore::Display_c> settingDisplays() {
+  if (const auto& f = SettingStore::hooks().displays) return f();
+  QList<SettingStore::Display_c> out;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect avail = s->availableGeometry();
+    out << SettingStore::Display_c{s->geometry().size(), avail.size(), avail.topLeft()};
+  }
+  return out;
+}
+
+SettingStore::Display_c settingPrimaryDisplay() {
+  if (const auto& f = SettingStore::hooks().primaryDisplay) return f();
+  const QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return {};
+  const QRect avail = s->availableGeometry();
+  return SettingStore::Display_c{s->geometry().size(), avail.size(), avail.topLeft()};
+}
+
+QPoint settingPointer() {
+  if (const auto& f = SettingStore::hooks().pointer) return f();
+  return QCursor::pos();
+}
+
+SettingStore::Display_c settingCurrentDisplay() {
+  const SettingStore::Display_c primary = settingPrimaryDisplay();
+  const QList<SettingStore::Display_c> all = settingDisplays();
+  return SettingStore::displayUnder(all, primary, settingPointer());
+}
+
+}  // namespace
+
+SettingStore::Display_c SettingStore::displayUnder(const QList<Display_c>& displays, const Display_c& primary, QPoint pointer) {
+  for (const auto& d : displays) {
+    const QPoint origin = d.visiblePosition.value_or(QPoint(0, 0));
+    if (pointer.x() >= origin.x() && pointer.x() < origin.x() + d.fullSize.width() && pointer.y() >= origin.y() &&
+        pointer.y() < origin.y() + d.fullSize.height())
+      return d;
+  }
+  return primary;
+}
+
+QPoint SettingStore::windowPositionOn(const Display_c& display, QSize size, QPointF alignment) {
+  const QSize area = display.visibleSize.value_or(display.fullSize);
+  const QPoint origin = display.visiblePosition.value_or(QPoint(0, 0));
+  const double x = origin.x() + (area.width() - size.width()) * (alignment.x() + 1) / 2;
+  const double y = origin.y() + (area.height() - size.height()) * (alignment.y() + 1) / 2;
+  return QPoint(int(std::lround(x)), int(std::lround(y)));
+}
+
+QCoro::Task<QSize> SettingStore::getDisplaySize() { co_return settingCurrentDisplay().fullSize; }
+
+QCoro::Task<QPoint> SettingStore::calcWindowPosition(QSize windowSize, QPointF alignment) {
+  co_return windowPositionOn(settingCurrentDisplay(), windowSize, alignment);
+}
+
+QCoro::Task<void> SettingStore::setWindosAlignment(QPointF alignment) {
+  const auto sizeOf = hooks().windowSize;
+  const auto move = hooks().moveWindow;
+  if (!sizeOf || !move) co_return;
+  auto calc = calcWindowPosition(sizeOf(), alignment);
+  const QPoint at = co_await calc;
+  auto t = move(at);
+  co_await t;
+}
+
+// ---------------------------------------------------------------- full screen
+
+QCoro::Task<void> SettingStore::initFullScreen() {
+  if (!TnrDataBase::singletion) co_return;
+  auto read = TnrDataBase::singletion->get(SettingStoreKey::fullScreen);
+  const std::optional<SingletionEntityDB> row = co_await read;
+  if (row && row->info.data == QStringLiteral("true") && hooks().applyFullScreen) hooks().applyFullScreen(true);
+}
+
+void SettingStore::setFullScreen() {
+  const bool now = !(hooks().isFullScreen && hooks().isFullScreen());
+  if (hooks().applyFullScreen) hooks().applyFullScreen(now);
+  update();
+  writeBool(SettingStoreKey::fullScreen, now);
 }

@@ -15,6 +15,10 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
 
 #include <functional>
 #include <optional>
@@ -97,8 +101,52 @@ public:
   // Sets (or with none removes) an action's shortcut, stores the map and re-registers.
   void setCustomShortKey(CustomShortcutKey_e action, std::optional<MyHotKey_c> hotKey);
 
+  // ---- update and notice checks ----
+  QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLastVersion(bool doErrTip);
+  QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLowestVersion();
+  QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getVersionLog(qint64 from = 6000);
+  QCoro::Task<std::optional<ProcedureUpdateEntity_c>> checkUpdate(bool doErrTip = true, bool enableIgnore = true);
+  QCoro::Task<bool> isNecessaryUpdate();
+  QCoro::Task<void> showUpdate();
+  static QString buildVersionLogToMDText(const std::optional<QList<ProcedureUpdateEntity_c>>& list);
+  void setIgnoreVersion(qint64 version);
+  QCoro::Task<std::optional<ProcedureNoticeEntity_c>> getLastNotice(bool doErrTip);
+  QCoro::Task<std::optional<ProcedureNoticeEntity_c>> checkNotice(bool doErrTip = true, bool enableIgnore = true);
+  QCoro::Task<void> showNotice();
+  void setIgnoreNotice(qint64 id);
+  QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getDownloadList();
+  QCoro::Task<bool> postAddVersion(ProcedureUpdateEntity_c record);
+  // Order value of a download entry: platform weight - 10 x branch number + 50.
+  static int downloadOrderValue(const ProcedureUpdateEntity_c& record);
+  // "2024-01-02 03:04" in local time, from seconds since the epoch.
+  static QString dateLine(qint64 createdSeconds);
+
   MusicWarpBackgroundType_e useMusicWarpBackgroundType();
   bool useMusicWarpMaskStyle();
+
+  // ---- first run ----
+  // The agreement; refused, the first-run marker goes and the process ends (code 0).
+  QCoro::Task<void> firstRunDo();
+
+  // ---- displays and window placement ----
+  // One display: its full rectangle, and its work area when the platform knows it.
+  struct Display_c {
+    QSize fullSize;
+    std::optional<QSize> visibleSize;
+    std::optional<QPoint> visiblePosition;
+  };
+  // The display under the pointer: the first whose rectangle (visible position,
+  // full size; left/top edges in, right/bottom out) holds it, else the primary.
+  static Display_c displayUnder(const QList<Display_c>& displays, const Display_c& primary, QPoint pointer);
+  // Where a window of `size` goes on `display` for an alignment of -1..1 on each axis.
+  static QPoint windowPositionOn(const Display_c& display, QSize size, QPointF alignment);
+  static QCoro::Task<QSize> getDisplaySize();
+  static QCoro::Task<QPoint> calcWindowPosition(QSize windowSize, QPointF alignment);
+  static QCoro::Task<void> setWindosAlignment(QPointF alignment);
+
+  // ---- full screen (key 12000033) ----
+  QCoro::Task<void> initFullScreen();
+  void setFullScreen();
 
   // What this store asks of stores and pages built elsewhere; each is installed
   // by its owner when it exists and skipped until then.
@@ -112,6 +160,17 @@ public:
     std::function<void()> themeFlushMusicWarpBackground;   // ThemeStore.flushMusicWarpBackground
     // True when the window background style is None and the theme has no now-playing picture.
     std::function<bool()> themeHasPlainBackground;
+    // Displays (the platform's screens by default), the primary one and the pointer.
+    std::function<QList<Display_c>()> displays;
+    std::function<Display_c()> primaryDisplay;
+    std::function<QPoint()> pointer;
+    // The main window: its size, a move, and its full-screen state.
+    std::function<QSize()> windowSize;
+    std::function<QCoro::Task<void>(QPoint)> moveWindow;
+    std::function<bool()> isFullScreen;
+    std::function<void(bool)> applyFullScreen;
+    // Ends the process (the graceful exit by default).
+    std::function<void(int code)> exitApp;
   };
   static Hooks& hooks();
 

@@ -2,6 +2,7 @@
 
 #include "builder_vek/manager/tnr_ui_port.h"
 #include "database/tnr_data_base.h"
+#include "entity/playlist_entity.h"
 #include "entity/user_private_entity.h"
 #include "manager/middleware/tnr_route_hooks.h"
 #include "manager/tnr_view_str.h"
@@ -63,7 +64,8 @@ void userRemove(qint64 key) {
 
 QCoro::Task<std::optional<QString>> userRead(qint64 key) {
   if (!TnrDataBase::singletion) co_return std::nullopt;
-  auto row = co_await TnrDataBase::singletion->get(key);
+  auto t = TnrDataBase::singletion->get(key);
+  const std::optional<SingletionEntityDB> row = co_await t;
   if (!row || !row->info.data) co_return std::nullopt;
   co_return *row->info.data;
 }
@@ -85,6 +87,28 @@ Json userCodeValue(const QString& code) {
   return ok ? Json(v) : Json(code);
 }
 
+// Another store's sign-in or sign-out work: its failure is logged and never
+// stops the session change.
+QCoro::Task<void> userGuardRun(QString name, QCoro::Task<void> task) {
+  try {
+    co_await task;
+  } catch (const std::exception& e) {
+    UserStore::mylog().severe("登录状态切换异常", {name, QString::fromUtf8(e.what())});
+  } catch (...) {
+    UserStore::mylog().severe("登录状态切换异常", {name, QStringLiteral("unknown error")});
+  }
+}
+
+template <class F>
+QCoro::Task<void> userGuard(const char* name, F&& start) {
+  try {
+    return userGuardRun(QString::fromLatin1(name), start());
+  } catch (const std::exception& e) {
+    UserStore::mylog().severe("登录状态切换异常", {QString::fromLatin1(name), QString::fromUtf8(e.what())});
+  }
+  return userGuardRun(QString::fromLatin1(name), []() -> QCoro::Task<void> { co_return; }());
+}
+
 QCoro::Task<void> userAskToSignIn() {
   TnrUiAlert_c a;
   a.title = QStringLiteral("请先登录账号");
@@ -102,6 +126,9 @@ QCoro::Task<void> userAskToSignIn() {
 struct UserStore::Private {
   bool aliRenewing = false;
   bool baiduRenewing = false;
+  // What the renewal in flight came to, for the callers that waited on it.
+  std::optional<QString> aliAuth;
+  std::optional<QString> baiduAuth;
 };
 
 const char* const UserStore::reg_uid = UserAccountRules::reg_uid;
@@ -164,6 +191,11 @@ void UserStore::installClientHooks() {
           },
   });
   TnrRouteHooks::to().isLogin = [self]() { return self && self->isLoginNow(); };
+  TnrRouteHooks::to().ensureUserStore = [] { UserStore::to(); };
+  PlaylistEntity_c::setSessionPort([self]() -> std::optional<qint64> {
+    if (!self || !self->isLoginNow()) return std::nullopt;
+    return self->userNow().uid;
+  });
   TnrNetClient_c::HeaderProviders providers;
   providers.aliDriveAuthorization = [self]() -> QCoro::Task<std::optional<QString>> {
     if (!self) co_return std::nullopt;
@@ -182,7 +214,8 @@ void UserStore::installClientHooks() {
 
 QCoro::Task<void> UserStore::initDo() {
   QPointer<UserStore> self(this);
-  co_await MyStore::initDo();
+  auto base = MyStore::initDo();
+  co_await base;
   auto read = userRead(kSessionKey);
   const std::optional<QString> text = co_await read;
   if (!self) co_return;
@@ -319,11 +352,11 @@ QCoro::Task<void> UserStore::signIn_todo(QString token, bool save, bool showSnak
   const Hooks h = hooks();
   auto info = getUserInfo(true, offline ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::NetOrCache, showSnakeBar);
   std::optional<QCoro::Task<void>> playlist, webdav, lyric, plugins, lan;
-  if (h.playlistSignIn) playlist.emplace(h.playlistSignIn(isInitApp));
-  if (h.webdavSignIn) webdav.emplace(h.webdavSignIn(isInitApp));
-  if (h.lyricSignIn) lyric.emplace(h.lyricSignIn());
-  if (h.pluginsSignIn) plugins.emplace(h.pluginsSignIn());
-  if (h.lanServerSignIn) lan.emplace(h.lanServerSignIn());
+  if (h.playlistSignIn) playlist.emplace(userGuard("playlist", [&] { return h.playlistSignIn(isInitApp); }));
+  if (h.webdavSignIn) webdav.emplace(userGuard("webdav", [&] { return h.webdavSignIn(isInitApp); }));
+  if (h.lyricSignIn) lyric.emplace(userGuard("lyric", [&] { return h.lyricSignIn(); }));
+  if (h.pluginsSignIn) plugins.emplace(userGuard("plugins", [&] { return h.pluginsSignIn(); }));
+  if (h.lanServerSignIn) lan.emplace(userGuard("lanServer", [&] { return h.lanServerSignIn(); }));
   co_await info;
   for (auto* t : {&playlist, &webdav, &lyric, &plugins, &lan}) {
     if (*t) co_await **t;
@@ -451,15 +484,15 @@ QCoro::Task<void> UserStore::signOut_todo() {
   client().signOut_todo();
   const Hooks h = hooks();
   if (h.playlistSignOut) {
-    auto t = h.playlistSignOut();
+    auto t = userGuard("playlist", [&] { return h.playlistSignOut(); });
     co_await t;
   }
   if (h.lyricSignOut) {
-    auto t = h.lyricSignOut();
+    auto t = userGuard("lyric", [&] { return h.lyricSignOut(); });
     co_await t;
   }
   if (h.webdavSignOut) {
-    auto t = h.webdavSignOut();
+    auto t = userGuard("webdav", [&] { return h.webdavSignOut(); });
     co_await t;
   }
   if (!self) co_return;
@@ -774,16 +807,19 @@ QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doR
 
   if (d_->aliRenewing) {
     // One renewal per drive: later callers take its result.
-    const bool ok = co_await qCoro(this, &UserStore::aliDriveRenewFinished);
-    if (!self || !ok || !userNow().alidriveToken) co_return std::nullopt;
-    co_return userNow().alidriveToken->getAuthorization();
+    auto wait = qCoro(this, &UserStore::aliDriveRenewFinished);
+    const bool ok = co_await wait;
+    if (!self || !ok) co_return std::nullopt;
+    const std::optional<QString> auth = d_->aliAuth;
+    co_return auth;
   }
   d_->aliRenewing = true;
   std::optional<AliDriveToken_c> fresh;
   const QString refreshToken = userNow().alidriveToken->reflushToken;
   if (const auto refresh = hooks().aliDriveRefresh) {
     auto t = refresh(refreshToken);
-    fresh = co_await t;
+    std::optional<AliDriveToken_c> got = co_await t;
+    fresh = got;
   } else {
     auto t = userRefreshToken("/api/user/aliDrive/refreshAccessToken", Json{{"refreshToken", refreshToken}}, true,
                               userErrTip({{5100, "阿里云盘服务异常，请尝试重新绑定阿里账号"}}), "type");
@@ -792,7 +828,8 @@ QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doR
   }
   if (!self) co_return std::nullopt;
   if (fresh) {
-    auto save = post_setAliDriveToken(*fresh);
+    const std::optional<AliDriveToken_c> toSave = fresh;
+    auto save = post_setAliDriveToken(toSave);
     co_await save;
     if (!self) co_return std::nullopt;
     // The new token holds whatever the server kept.
@@ -801,6 +838,7 @@ QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doR
     });
   }
   d_->aliRenewing = false;
+  d_->aliAuth = fresh ? fresh->getAuthorization() : std::nullopt;
   Q_EMIT aliDriveRenewFinished(fresh.has_value());
   if (!fresh) co_return std::nullopt;
   co_return fresh->getAuthorization();
@@ -814,16 +852,19 @@ QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization(bool doE
     co_return userNow().baiduPanToken->getAuthorization();
 
   if (d_->baiduRenewing) {
-    const bool ok = co_await qCoro(this, &UserStore::baiduPanRenewFinished);
-    if (!self || !ok || !userNow().baiduPanToken) co_return std::nullopt;
-    co_return userNow().baiduPanToken->getAuthorization();
+    auto wait = qCoro(this, &UserStore::baiduPanRenewFinished);
+    const bool ok = co_await wait;
+    if (!self || !ok) co_return std::nullopt;
+    const std::optional<QString> auth = d_->baiduAuth;
+    co_return auth;
   }
   d_->baiduRenewing = true;
   std::optional<BaiduPanToken_c> fresh;
   const QString refreshToken = userNow().baiduPanToken->reflushToken;
   if (const auto refresh = hooks().baiduPanRefresh) {
     auto t = refresh(doErrTip, refreshToken);
-    fresh = co_await t;
+    std::optional<BaiduPanToken_c> got = co_await t;
+    fresh = got;
   } else {
     auto t = userRefreshToken("/api/user/baiduPan/refreshAccessToken", Json{{"refreshToken", refreshToken}}, doErrTip,
                               MyErrTipStr_c(), "scope");
@@ -832,7 +873,8 @@ QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization(bool doE
   }
   if (!self) co_return std::nullopt;
   if (fresh) {
-    auto save = post_setBaiduPanToken(*fresh, doErrTip);
+    const std::optional<BaiduPanToken_c> toSave = fresh;
+    auto save = post_setBaiduPanToken(toSave, doErrTip);
     co_await save;
     if (!self) co_return std::nullopt;
     user.update([&](std::optional<UserDataEntity_c>& u) {
@@ -840,6 +882,7 @@ QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization(bool doE
     });
   }
   d_->baiduRenewing = false;
+  d_->baiduAuth = fresh ? fresh->getAuthorization() : std::nullopt;
   Q_EMIT baiduPanRenewFinished(fresh.has_value());
   if (!fresh) co_return std::nullopt;
   co_return fresh->getAuthorization();

@@ -100,6 +100,30 @@ TEST_F(ProcessTest, LogFolderBlockedShowsTheErrorScreen) {
   EXPECT_EQ(p->state(), QProcess::Running);  // the error screen stays up for the user
 }
 
+// The first start stops at the agreement; the next one runs every start step,
+// logs the steps that have no store yet, and stays up.
+TEST_F(ProcessTest, SecondStartRunsTheLastPhaseToItsEnd) {
+  QProcess* first = start({});
+  ASSERT_TRUE(tnrtest::spinUntil([&] { return infoLog().contains("Init App last"); }, 30000)) << "first start stalled";
+  first->kill();
+  waitExit(first);
+  QProcess* second = start({});
+  QString done;
+  ASSERT_TRUE(tnrtest::spinUntil([&] {
+    for (const auto& r : logvekReadRecords(infoLog()))
+      if (r.content.prefix.value_or("") == "Init App done") done = r.content.msg.value_or(QStringList()).join("\n");
+    return !done.isEmpty();
+  }, 60000)) << "the last start phase did not finish";
+  EXPECT_TRUE(done.startsWith("skipped: ")) << done.toStdString();
+  EXPECT_TRUE(done.contains("PlaylistStore.initDo")) << done.toStdString();
+  EXPECT_FALSE(done.contains("UserStore.initDo")) << done.toStdString();
+  QFile errors(xdg().dataHome() + "/tunaria/log/error.log");
+  if (errors.open(QIODevice::ReadOnly)) {
+    EXPECT_FALSE(errors.readAll().contains("onInitAppLast")) << "a start step failed";
+  }
+  EXPECT_EQ(second->state(), QProcess::Running);
+}
+
 TEST_F(ProcessTest, OverlayChildConnectsBackAndEndsWhenTheLinkDrops) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));

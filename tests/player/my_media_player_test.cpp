@@ -83,6 +83,24 @@ TEST_F(PlayerStateTest, OpenLeavesPausedThenPollPlaysUntilPauseAndStop) {
   EXPECT_EQ(prop("idle-active"), Json(false)) << "the medium stays loaded";
 }
 
+TEST_F(PlayerStateTest, EngineReportsFillTheAudioInformation) {
+  int infoUpdates = 0;
+  player->addListenerId("audioInfo", [&] { ++infoUpdates; });
+  ASSERT_TRUE(openLocal(longTone()));  // 8 kHz mono 16-bit: 128 000 bits per second
+  runTask(player->doPlay());
+  ASSERT_TRUE(spinUntil([&] { return player->audioBitrate.has_value(); }));
+  EXPECT_NEAR(*player->audioBitrate, 128000, 2000);
+  EXPECT_EQ(player->audioQuality.value(), MyAudioQuality_e::Standard);
+  ASSERT_TRUE(spinUntil([&] { return player->audioParams.contains("samplerate"); }));
+  EXPECT_EQ(player->audioParams["samplerate"], Json(8000));
+  EXPECT_EQ(player->track["audio"], Json(1));
+  ASSERT_TRUE(player->tracks.is_array());
+  EXPECT_EQ(player->tracks.size(), 1u);
+  EXPECT_GE(infoUpdates, 3);
+  runTask(player->setAudioTrack("1"));
+  EXPECT_TRUE(spinUntil([&] { return prop("aid") == Json(1); }));
+}
+
 TEST_F(PlayerStateTest, PollWaitsWhileTheEngineLoads) {
   // A poll started before the engine has the file must not play before it is loaded.
   ASSERT_TRUE(runTask(player->resetSource(1, {audioSrcOf(MySrcType_e::Local, longTone())})));
@@ -125,6 +143,16 @@ TEST_F(PlayerStateTest, SeekTargetsAreClampedToTheTrack) {
   ASSERT_TRUE(spinUntil([&] { return std::abs(secondsOf(player->current.value()) - 40.0) < 0.05; }));
   runTask(player->shiftCurrent(-15s));
   EXPECT_TRUE(spinUntil([&] { return std::abs(secondsOf(player->current.value()) - 25.0) < 0.05; }));
+}
+
+TEST_F(PlayerStateTest, EndMarginOnATrackShorterThanItSeeksToTheStart) {
+  ASSERT_TRUE(openLocal(shortTone()));  // 1 s
+  runTask(player->setCurrent(600ms));
+  ASSERT_TRUE(spinUntil([&] { return std::abs(secondsOf(player->current.value()) - 0.6) < 0.02; }));
+  runTask(player->setCurrent(700ms, true));
+  EXPECT_TRUE(spinUntil([&] { return secondsOf(player->current.value()) < 0.01; }))
+      << "at " << secondsOf(player->current.value());
+  EXPECT_NE(player->state.value(), TnrPlayState_e::Completed);
 }
 
 TEST_F(PlayerStateTest, VolumeSpeedAndPitchAreClampedAndReachTheEngine) {
@@ -230,8 +258,8 @@ TEST_F(PlayerStateTest, EndOfTrackGivesCompletedOnceAndKeepsIt) {
   EXPECT_LE(throttled.size(), 4u);
 
   // Playing it again from near the end completes a second time.
-  runTask(player->setCurrent(99700ms));
-  ASSERT_TRUE(spinUntil([&] { return prop("eof-reached") == Json(false); }));
+  runTask(player->setCurrent(99s));
+  ASSERT_TRUE(spinUntil([&] { return prop("eof-reached") == Json(false) && prop("seeking") == Json(false); }));
   spinFor(20);
   runTask(player->play());
   EXPECT_TRUE(spinUntil([&] { return complete.n == 2; }));

@@ -83,8 +83,9 @@ TEST_F(MediaKitTest, NetworkSourcesCarryTheirHeadersAndOnlyWebProtocols) {
     } else {
       EXPECT_EQ(referer, c.referer) << c.what;
     }
-    if (!c.userAgentPart.isEmpty())
+    if (!c.userAgentPart.isEmpty()) {
       EXPECT_TRUE(MediaServer::value(h, "User-Agent").contains(c.userAgentPart)) << c.what;
+    }
     // The engine takes only web protocols for this medium, and no odd playlist entries.
     auto lavf = prop("demuxer-lavf-o");
     ASSERT_TRUE(lavf && lavf->is_object()) << c.what;
@@ -162,6 +163,19 @@ TEST_F(MediaKitTest, LocalFilesOpenByAbsolutePath) {
   EXPECT_EQ(player->lastOpen().url, folder + "/tone.wav");
 }
 
+// Registers the bundled kit assets (a picture serves as the asset here).
+void myKitAssetsInitResource();
+
+TEST_F(MediaKitTest, BundledAssetsOpenFromMemory) {
+  myKitAssetsInitResource();
+  const auto r = runTask(player->_openAVSrc(audioSrcOf(MySrcType_e::Asset, "images/logo-full.svg"), std::nullopt, {}));
+  EXPECT_TRUE(r.first);
+  EXPECT_FALSE(r.second);
+  EXPECT_TRUE(player->lastOpen().url.startsWith("hex://3c")) << player->lastOpen().url.left(20).toStdString();
+  const auto missing = runTask(player->_openAVSrc(audioSrcOf(MySrcType_e::Asset, "none.mp3"), std::nullopt, {}));
+  EXPECT_FALSE(missing.first);
+}
+
 TEST_F(MediaKitTest, VideoWithSeparateAudioOpensTheVideoAndAddsTheAudio) {
   const QString video = xdg().root() + "/v.mp4";
   ASSERT_TRUE(makeTone(video, 2.0, 440, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-shortest"}));
@@ -192,6 +206,17 @@ TEST_F(MediaKitTest, VideoWithSeparateAudioOpensTheVideoAndAddsTheAudio) {
   vp->dispose();
 }
 
+TEST(MediaKitHeadersTest, HeadersThatWouldSplitAreDropped) {
+  MyNetHeaders_c h;
+  h.appendRaw("Referer", "https://a.example/");
+  h.appendRaw("Cookie", "a=1\r\nX-Injected: 1");
+  h.appendRaw("X-Bad\nName", "v");
+  h.appendRaw("Bad:Name", "v");
+  h.appendRaw("", "v");
+  h.appendRaw("Authorization", "Bearer t");
+  EXPECT_EQ(MyPlayerMediaKit_c::headerLines(h), (QStringList{"Referer: https://a.example/", "Authorization: Bearer t"}));
+}
+
 TEST_F(MediaKitTest, ErrorLinesThatCountAsPlayErrors) {
   struct Case {
     QByteArray prefix;
@@ -209,7 +234,7 @@ TEST_F(MediaKitTest, ErrorLinesThatCountAsPlayErrors) {
     EXPECT_EQ(MyPlayerMediaKit_c::isPlayErrorLog(c.prefix, c.text), c.counts) << c.prefix.toStdString();
 }
 
-TEST_F(MediaKitTest, RefusedConnectionTakesThePlayErrorPath) {
+TEST_F(MediaKitTest, MissingRemoteFileTakesThePlayErrorPathWithoutLoggingSignatures) {
   MediaServer server({});
   ASSERT_TRUE(server.ok);
   const QString url = server.url("/a.wav");
@@ -219,8 +244,14 @@ TEST_F(MediaKitTest, RefusedConnectionTakesThePlayErrorPath) {
     ++calls;
     co_return std::nullopt;
   };
-  ASSERT_TRUE(runTask(player->resetSource(4, {audioSrcOf(MySrcType_e::UrlLink, url)})));
+  LogCapture logs;
+  // A signed address: the signature must stay out of the log.
+  ASSERT_TRUE(runTask(player->resetSource(4, {audioSrcOf(MySrcType_e::UrlLink, url + "?sign=SECRETSIG&e=1")})));
   EXPECT_TRUE(spinUntil([&] { return calls >= 1; }));
+  ASSERT_FALSE(logs.severe("播放事件错误").isEmpty());
+  ASSERT_FALSE(logs.severe("音乐播放失败").isEmpty());
+  for (const auto& e : logs.entries) EXPECT_FALSE(e.message.contains("SECRETSIG")) << e.message.toStdString();
+  EXPECT_TRUE(logs.severe("音乐播放失败")[0].message.contains("/a.wav"));
 }
 
 TEST_F(MediaKitTest, DeviceStreamsReportEveryChange) {

@@ -4,6 +4,7 @@
 #include "store/tnr_wakelock.h"
 #include "store_test_env.h"
 #include "support/log_capture.h"
+#include "support/recording_ui_port.h"
 
 namespace {
 
@@ -249,6 +250,102 @@ TEST_F(SettingStoreTest, ServerAddressesComeFromTheirSettingAndAreSavedThere) {
   EXPECT_EQ(stored(MyUrl_e::kSettingKey), QString(R"({"prefix":"p/","referer":"r/","origin":"o","host":"h"})"));
   MyUrl_e::setSaveHook({});
   MyUrl_e::resetDefaults();
+}
+
+
+TEST_F(SettingStoreTest, RefusedAgreementForgetsTheFirstRunAndEnds) {
+  tnrtest::RecordingUiPort ui;
+  QList<int> exits;
+  SettingStore::hooks().exitApp = [&](int code) { exits << code; };
+  auto s = start();
+  ASSERT_TRUE(s->isFirstRun);
+  tnrtest::spinFor(20);
+  ASSERT_TRUE(row(Key::firstRunMarker));
+
+  ui.alertAnswers = {true};
+  tnrtest::runTask(s->firstRunDo());
+  EXPECT_TRUE(exits.isEmpty());
+  EXPECT_TRUE(row(Key::firstRunMarker));
+  ASSERT_EQ(ui.alerts.size(), 1);
+  EXPECT_EQ(ui.alerts[0].title, "用户协议和隐私政策");
+  EXPECT_EQ(ui.alerts[0].textConfirm, "同意并进入");
+  EXPECT_EQ(ui.alerts[0].textCancel, " 退出 ");
+  EXPECT_FALSE(ui.alerts[0].enableDismissible);
+
+  ui.alertAnswers = {false};
+  tnrtest::runTask(s->firstRunDo());
+  EXPECT_EQ(exits, QList<int>{0});
+  EXPECT_FALSE(row(Key::firstRunMarker));
+  EXPECT_TRUE(start()->isFirstRun);  // asked again at the next start
+}
+
+TEST_F(SettingStoreTest, WindowPlacementFollowsTheDisplayUnderThePointer) {
+  using D = SettingStore::Display_c;
+  const D left{QSize(1920, 1080), QSize(1920, 1040), QPoint(0, 0)};
+  const D right{QSize(2560, 1440), QSize(2560, 1400), QPoint(1920, 40)};
+  const D unknown{QSize(1280, 720), std::nullopt, std::nullopt};
+  struct Place {
+    const char* name;
+    D display;
+    QSize window;
+    QPointF align;
+    QPoint at;
+  } places[] = {
+      {"bottom centre of the work area", left, QSize(1920, 104), {0, 1}, QPoint(0, 936)},
+      {"top-left is the work area's origin", right, QSize(800, 600), {-1, -1}, QPoint(1920, 40)},
+      {"centred", right, QSize(960, 540), {0, 0}, QPoint(1920 + 800, 40 + 430)},
+      {"bottom-right corner on the area's corner", left, QSize(100, 40), {1, 1}, QPoint(1820, 1000)},
+      {"unknown work area counts from (0, 0) over the full size", unknown, QSize(280, 120), {1, 1}, QPoint(1000, 600)},
+  };
+  for (const auto& p : places) EXPECT_EQ(SettingStore::windowPositionOn(p.display, p.window, p.align), p.at) << p.name;
+
+  struct Pick {
+    const char* name;
+    QPoint pointer;
+    QSize chosen;
+  } picks[] = {
+      {"on the first display", QPoint(100, 100), left.fullSize},
+      {"on the second display", QPoint(2000, 500), right.fullSize},
+      {"left edge belongs to the display", QPoint(1920, 40), right.fullSize},
+      {"right edge does not", QPoint(1920 + 2560, 100), left.fullSize},
+      {"outside every display: the primary", QPoint(-50, -50), left.fullSize},
+  };
+  for (const auto& p : picks)
+    EXPECT_EQ(SettingStore::displayUnder({left, right}, left, p.pointer).fullSize, p.chosen) << p.name;
+
+  // The window is moved where the display under the pointer puts it.
+  QPoint moved(-1, -1);
+  SettingStore::hooks().displays = [&] { return QList<D>{left, right}; };
+  SettingStore::hooks().primaryDisplay = [&] { return left; };
+  SettingStore::hooks().pointer = [] { return QPoint(3000, 700); };
+  SettingStore::hooks().windowSize = [] { return QSize(960, 540); };
+  SettingStore::hooks().moveWindow = [&](QPoint at) -> QCoro::Task<void> {
+    moved = at;
+    co_return;
+  };
+  EXPECT_EQ(tnrtest::runTask(SettingStore::getDisplaySize()), right.fullSize);
+  tnrtest::runTask(SettingStore::setWindosAlignment(QPointF(0, 0)));
+  EXPECT_EQ(moved, QPoint(2720, 470));
+}
+
+TEST_F(SettingStoreTest, FullScreenIsRememberedAsPresenceOfItsRow) {
+  bool full = false;
+  SettingStore::hooks().isFullScreen = [&] { return full; };
+  SettingStore::hooks().applyFullScreen = [&](bool on) { full = on; };
+  auto s = start();
+  s->setFullScreen();
+  EXPECT_TRUE(full);
+  EXPECT_EQ(stored(Key::fullScreen), "true");
+
+  full = false;  // a new run starts windowed
+  auto next = start();
+  tnrtest::runTask(next->initFullScreen());
+  EXPECT_TRUE(full);
+  next->setFullScreen();
+  EXPECT_FALSE(full);
+  EXPECT_FALSE(stored(Key::fullScreen).has_value());
+  tnrtest::runTask(next->initFullScreen());
+  EXPECT_FALSE(full);
 }
 
 }  // namespace
