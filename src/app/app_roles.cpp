@@ -15,6 +15,7 @@
 #include "manager/tnr_global_shortcuts.h"
 #include "manager/tnr_screen_retriever.h"
 #include "pages/global/setting_procedure_sheets.h"
+#include "store/tnr_app_exit_steps.h"
 #include "store/tnr_app_stores.h"
 #include "pages/global/my_error_main.h"
 #include "single_instance_vek/single_instancevek.h"
@@ -80,6 +81,8 @@ void installMainServices(MyApp* app) {
   MyAppState::playExternalFilelist() = [](QStringList paths) { TnrAppStores::playExternalFilelist(paths); };
   // Through the graceful exit, so pending settings writes are not lost.
   tray.exitApp = [] { TnrAppExit_c::instance().exitApp(0); };
+  // The engine and the lyric overlay are let go on every graceful exit.
+  TnrAppExitSteps::install();
   tray.toggleLyricOverlay = [] { TnrAppStores::toggleLyricOverlay(); };
   MyAppState::hooks()["initDesktopSystemTray"] = [] { return TnrSystemTray::instance().initDesktopSystemTray(); };
   TnrDesktopWindow_c::hooks().updateWindowBackgroundStyle = [] { return TnrAppStores::updateWindowBackgroundStyle(); };

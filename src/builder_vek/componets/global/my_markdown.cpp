@@ -5,6 +5,7 @@
 #include "util_vek/loggervek.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -74,17 +75,10 @@ void MyMarkdown::restyle() {
   QColor codeBg = t.secondaryTextColor;
   codeBg.setAlphaF(0.2f);
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    QTextCursor c(b);
     const int level = b.blockFormat().headingLevel();
     const bool codeBlock = b.blockFormat().hasProperty(QTextFormat::BlockCodeFence) ||
                            b.blockFormat().nonBreakableLines();
-    const bool quote = b.blockFormat().hasProperty(QTextFormat::BlockQuoteLevel) &&
-                       b.blockFormat().intProperty(QTextFormat::BlockQuoteLevel) > 0;
-    if (codeBlock || quote) {
-      QTextBlockFormat bf = b.blockFormat();
-      bf.setBackground(t.contentPillColor);
-      c.setBlockFormat(bf);
-    }
+    // Code blocks and quotes get their rounded background in paintEvent.
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment frag = it.fragment();
       if (!frag.isValid()) continue;
@@ -113,6 +107,45 @@ void MyMarkdown::restyle() {
     }
   }
   if (shrinkWrap_) setFixedHeight(sizeHint().height());
+}
+
+bool MyMarkdown::isPillBlock(const QTextBlock& b) {
+  const QTextBlockFormat f = b.blockFormat();
+  const bool code = f.hasProperty(QTextFormat::BlockCodeFence) || f.nonBreakableLines();
+  const bool quote = f.hasProperty(QTextFormat::BlockQuoteLevel) && f.intProperty(QTextFormat::BlockQuoteLevel) > 0;
+  return code || quote;
+}
+
+QList<QRectF> MyMarkdown::pillRects() const {
+  QList<QRectF> out;
+  QRectF run;
+  auto* layout = document()->documentLayout();
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    if (isPillBlock(b)) {
+      // Neighbouring lines of one block of code share one background.
+      const QRectF r = layout->blockBoundingRect(b);
+      run = run.isNull() ? r : run.united(r);
+    } else if (!run.isNull()) {
+      out << run;
+      run = QRectF();
+    }
+  }
+  if (!run.isNull()) out << run;
+  return out;
+}
+
+void MyMarkdown::paintEvent(QPaintEvent* e) {
+  const QList<QRectF> pills = pillRects();
+  if (!pills.isEmpty()) {
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(MyKitEnv::instance().theme().contentPillColor);
+    const QPointF scrolled(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const double r = MyRadius(30).x();
+    for (const QRectF& rect : pills) p.drawRoundedRect(rect.translated(scrolled), r, r);
+  }
+  QTextBrowser::paintEvent(e);
 }
 
 QString MyMarkdown::anchorText(const QUrl& url) const {

@@ -4,6 +4,7 @@
 
 #include "builder_vek/componets/global/my_screen.h"
 
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <optional>
@@ -23,9 +24,12 @@ public:
   static bool isOpenableLink(const QUrl& url);
 
   QSize sizeHint() const override;
+  // Where code blocks and quotes get their rounded background, in document coordinates.
+  QList<QRectF> pillRects() const;
 
 protected:
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
 Q_SIGNALS:
   // A link the kit refused to open (not http or https).
@@ -33,6 +37,7 @@ Q_SIGNALS:
 
 private:
   void restyle();
+  static bool isPillBlock(const QTextBlock& b);
   void onAnchor(const QUrl& url);
   QString anchorText(const QUrl& url) const;
 

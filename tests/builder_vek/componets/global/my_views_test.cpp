@@ -194,3 +194,22 @@ TEST_F(MyViewsTest, ShrinkWrappedMarkdownNeverScrolls) {
   }
   EXPECT_EQ(i, 4);
 }
+
+// Code blocks and quotes sit on rounded blocks of the content-pill colour.
+TEST_F(MyViewsTest, MarkdownCodeBlocksAreRoundedPills) {
+  env().setWindowSize({1080, 1920});  // scale 1: the radius is 30 px
+  MyMarkdown md("文字\n\n```\nlet a = 1\nlet b = 2\nlet c = 3\n```\n\n尾", MyEdgeInsets::all(0), true);
+  md.resize(600, 400);
+  md.show();
+  tnrtest::spinFor(5);
+  const auto pills = md.pillRects();
+  ASSERT_EQ(pills.size(), 1);
+  const QRect r = pills[0].toAlignedRect();
+  ASSERT_GT(r.height(), 40);
+  const QImage img = md.viewport()->grab().toImage();
+  const QPoint inside(r.center().x(), r.top() + r.height() / 2);
+  EXPECT_EQ(img.pixelColor(inside).alpha(), 255);
+  EXPECT_EQ(img.pixelColor(inside).rgb(), env().theme().contentPillColor.rgb());
+  // The corner itself is cut away.
+  EXPECT_LT(img.pixelColor(r.topLeft() + QPoint(1, 1)).alpha(), 128);
+}
