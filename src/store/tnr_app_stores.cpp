@@ -8,6 +8,7 @@
 #include "store/audio_store.h"
 #include "store/audio_wave_controller.h"
 #include "store/global_store.h"
+#include "store/msg_store.h"
 #include "store/plugins_store.h"
 #include "store/setting_store.h"
 #include "store/theme_store.h"
@@ -135,6 +136,7 @@ const std::map<QString, std::function<QCoro::Task<void>()>>& TnrAppStores::start
       {"PluginsStore.register",
        []() -> QCoro::Task<void> {
          if (!PluginsStore::to()) PluginsStore::registerInstance(new PluginsStore(QCoreApplication::instance()));
+         installMsgHooks();
          PluginsStore::hooks().makeAudioWaveController = []() -> QCoro::Task<std::shared_ptr<QObject>> {
            std::shared_ptr<QObject> c;
            auto t = tnrCreateAudioWave(&c);
@@ -275,4 +277,32 @@ void TnrAppStores::playExternalFilelist(const QStringList& paths) {
     return;
   }
   Loggervek::instance().config("启动步骤跳过", {"PlaylistStore.playExternalFilelist"});
+}
+
+void TnrAppStores::installMsgHooks() {
+  auto& h = PluginsStore::hooks();
+  h.msgInsert = [](QString svgImg, QString text, std::function<void()> onTap) -> int {
+    MsgStore* m = MsgStore::to();
+    if (!m) return -1;
+    MsgItem_c item;
+    item.svgImg = svgImg;
+    item.text = text;
+    item.onTap = [onTap](int, MsgItem_c&) {
+      // Every message action closes the drawer first.
+      if (MsgStore* store = MsgStore::to()) store->spreadClose();
+      if (onTap) onTap();
+    };
+    return m->insert(std::move(item));
+  };
+  h.msgHas = [](int id) { return MsgStore::to() && MsgStore::to()->getItem(id) != nullptr; };
+  h.msgSetText = [](int id, QString text) {
+    MsgStore* m = MsgStore::to();
+    if (MsgItem_c* item = m ? m->getItem(id) : nullptr) {
+      item->text = text;
+      m->update();
+    }
+  };
+  h.msgRemove = [](int id) {
+    if (MsgStore* m = MsgStore::to()) m->remove(id);
+  };
 }

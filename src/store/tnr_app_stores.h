@@ -44,6 +44,8 @@ public:
   static void showWindow();
   static void hideWindow();
   static void playOrPause();
+  // The plug-in store's messages (LAN sharing status) go to the message drawer.
+  static void installMsgHooks();
   // Files dropped onto the window, to the play queue.
   static void playExternalFilelist(const QStringList& paths);
 };

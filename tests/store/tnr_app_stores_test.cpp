@@ -6,6 +6,8 @@
 #include "app/tnr_widget_window_manager.h"
 #include "manager/tnr_global_shortcuts.h"
 #include "store/global_store.h"
+#include "store/msg_store.h"
+#include "store/plugins_store.h"
 #include "store/store_test_env.h"
 
 #include <QWidget>
@@ -62,6 +64,27 @@ TEST_F(AppStoresPortTest, DroppedFilesGoToThePlayQueueWhenThereIsOne) {
   };
   TnrAppStores::playExternalFilelist({"/a.mp3", "/b.flac"});
   EXPECT_EQ(played, (QStringList{"/a.mp3", "/b.flac"}));
+}
+
+TEST_F(AppStoresPortTest, PluginMessagesAppearInTheDrawerAndCloseItWhenTapped) {
+  MsgStore msgs;
+  MsgStore::registerInstance(&msgs);
+  TnrAppStores::installMsgHooks();
+  auto& h = PluginsStore::hooks();
+  int taps = 0;
+  const int id = h.msgInsert("server", "共享与控制『1』", [&] { ++taps; });
+  ASSERT_TRUE(h.msgHas(id));
+  h.msgSetText(id, "共享与控制『2』");
+  EXPECT_EQ(msgs.getItem(id)->text, "共享与控制『2』");
+  EXPECT_EQ(msgs.getItem(id)->svgImg, "server");
+  msgs.spreadOpen();
+  msgs.tapItem(id);
+  EXPECT_EQ(taps, 1);
+  EXPECT_FALSE(msgs.isSpread);
+  h.msgRemove(id);
+  EXPECT_FALSE(h.msgHas(id));
+  PluginsStore::hooks() = {};
+  MsgStore::registerInstance(nullptr);
 }
 
 }  // namespace
