@@ -562,6 +562,8 @@ void MyMediaPlayer_c::_tryCacheSource() {
 }
 
 void MyMediaPlayer_c::_armKeepCache(TnrMediaSrcLockCache_c request, bool isAudio) {
+  // A request with nothing to fetch would do nothing.
+  if (!request.audio && !request.video) return;
   auto hashNow = [this, isAudio]() -> std::optional<qint64> {
     if (isAudio) return parsedAudioSrc ? std::optional<qint64>(parsedAudioSrc->hashCode()) : std::nullopt;
     return parsedVideoSrc ? std::optional<qint64>(parsedVideoSrc->hashCode()) : std::nullopt;

@@ -239,7 +239,8 @@ quint64 TnrMpvClient_c::track(const QByteArray& what) {
 
 int TnrMpvClient_c::setPropertyString(const QByteArray& name, const QByteArray& value) {
   if (!handle_) return MPV_ERROR_UNINITIALIZED;
-  quint64 id = track("set " + name + "=" + value);
+  // Values can hold addresses and headers: the log names the property and the value's size.
+  quint64 id = track("set " + name + " <len " + QByteArray::number(value.size()) + ">");
   const char* v = value.constData();
   int r = mpv_set_property_async(handle_, id, name.constData(), MPV_FORMAT_STRING, &v);
   if (r < 0) pending_.erase(id);
@@ -248,7 +249,7 @@ int TnrMpvClient_c::setPropertyString(const QByteArray& name, const QByteArray& 
 
 int TnrMpvClient_c::setPropertyNode(const QByteArray& name, const Json& value) {
   if (!handle_) return MPV_ERROR_UNINITIALIZED;
-  quint64 id = track("set " + name + "=" + value.dump().c_str());
+  quint64 id = track("set " + name + " <node>");
   MpvClientNodeBuilder builder;
   mpv_node n = builder.build(value);
   // libmpv copies the value before answering.
@@ -281,7 +282,8 @@ int TnrMpvClient_c::command(const QList<QByteArray>& args) {
   argv.reserve(args.size() + 1);
   for (const auto& a : args) argv.push_back(a.constData());
   argv.push_back(nullptr);
-  quint64 id = track(args.join(' '));
+  // The command and its argument count; arguments can be signed addresses.
+  quint64 id = track(args.first() + " <" + QByteArray::number(args.size() - 1) + " args>");
   int r = mpv_command_async(handle_, id, argv.data());
   if (r < 0) pending_.erase(id);
   return r;

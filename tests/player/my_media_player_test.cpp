@@ -394,6 +394,37 @@ TEST_F(PlayerRulesTest, DurationReportRunsTheFollowUpStepsOnlyForARealDuration) 
   EXPECT_EQ(updates.size(), n);
 }
 
+TEST_F(PlayerRulesTest, AudioWaveIsResetThenFilledAndZeroedOnPauseAndStop) {
+  std::vector<double> levels;
+  std::vector<QStringList> updates;
+  bool enabled = false;
+  player->ports.enableAudioWave = [&] { return enabled; };
+  player->ports.audioWaveSetValue = [&](double v) { levels.push_back(v); };
+  player->ports.audioStoreUpdate = [&](const QStringList& ids) { updates.push_back(ids); };
+  player->ports.getAudioWave = [](SongAudioSrc, SongAudioSrc, TnrDuration d) -> QCoro::Task<std::optional<TnrAudioWaveImage_c>> {
+    TnrAudioWaveImage_c w;
+    w.width = double(d.count()) / 1e6;
+    w.points = {0.1, 0.5};
+    co_return w;
+  };
+  player->srcList = QList<SongAudioSrc>{audioSrcOf(MySrcType_e::Local, "/a.mp3")};
+  player->parsedAudioSrc = audioSrcOf(MySrcType_e::Local, "/a.mp3");
+
+  player->_onUpdateDuration(60s);
+  spinFor(10);
+  EXPECT_FALSE(player->audioWave) << "plug-in off";
+  enabled = true;
+  player->_onUpdateDuration(90s);
+  ASSERT_TRUE(spinUntil([&] { return updates.size() == 2; }));
+  ASSERT_TRUE(player->audioWave);
+  EXPECT_EQ(player->audioWave->width, 90.0);
+  EXPECT_EQ(updates[0], QStringList{"audioWave"});
+
+  runTask(player->pause());
+  runTask(player->stop());
+  EXPECT_EQ(levels, (std::vector<double>{0.0, 0.0}));
+}
+
 TEST_F(PlayerRulesTest, KeepInCacheAfterFiveSecondsPlusATwentiethUnlessTheSourceChanged) {
   EventvekClock_c::setManual(true);
   std::vector<QString> kept;

@@ -3,6 +3,7 @@
 // that become the player's values.
 #include "player_fixture.h"
 #include "support/log_capture.h"
+#include "util_vek/eventvek_timer.h"
 #include "util_vek/http_servervek.h"
 
 #include <QDir>
@@ -119,6 +120,35 @@ TEST_F(MediaKitTest, NetworkPlaybackReachesPlayThroughThePoll) {
   EXPECT_EQ(player->state.value(), TnrPlayState_e::Pause);
 }
 
+TEST_F(MediaKitTest, OpenedNetworkSongIsHandedToTheMediaCache) {
+  MediaServer server({{"/a.wav", longTone()}});
+  ASSERT_TRUE(server.ok);
+  EventvekClock_c::setManual(true);
+  std::vector<TnrMediaSrcLockCache_c> kept;
+  player->ports.doCacheNetworkMusic = [] { return true; };
+  player->ports.keepInCache = [&](TnrMediaSrcLockCache_c r) -> QCoro::Task<void> {
+    kept.push_back(r);
+    co_return;
+  };
+  const QString url = server.url("/a.wav");
+  ASSERT_TRUE(runTask(player->resetSource(1, {audioSrcOf(MySrcType_e::UrlLink, url)}, {}, {}, {}, {},
+                                          MyAudioQuality_e::HQ)));
+  ASSERT_TRUE(waitLoaded());
+  EventvekClock_c::advance(std::chrono::seconds(5 + 100 / 20));
+  ASSERT_EQ(kept.size(), 1u) << "the audio request only: there is no video";
+  EXPECT_EQ(kept[0].name, "audio_hq");
+  ASSERT_TRUE(kept[0].audio);
+  EXPECT_EQ(kept[0].audio->src, url);
+  EXPECT_EQ(kept[0].key.id, TnrFileCacheKey::fromText(audioSrcOf(MySrcType_e::UrlLink, url).toString()).id);
+
+  // A local song makes no audio request.
+  kept.clear();
+  ASSERT_TRUE(openLocal(shortTone(), 2));
+  EventvekClock_c::advance(std::chrono::seconds(30));
+  EXPECT_TRUE(kept.empty());
+  EventvekClock_c::setManual(false);
+}
+
 TEST_F(MediaKitTest, SourcesThatMustNotReachTheEngineOpenNothing) {
   LogCapture logs;
   struct Case {
@@ -215,6 +245,22 @@ TEST(MediaKitHeadersTest, HeadersThatWouldSplitAreDropped) {
   h.appendRaw("", "v");
   h.appendRaw("Authorization", "Bearer t");
   EXPECT_EQ(MyPlayerMediaKit_c::headerLines(h), (QStringList{"Referer: https://a.example/", "Authorization: Bearer t"}));
+}
+
+TEST_F(MediaKitTest, FailedRequestsAreLoggedWithoutTheirValues) {
+  LogCapture logs;
+  // Both fail inside the engine, after they were queued.
+  runTask(player->setMPVProperty("volume", "Authorization: Bearer SECRETTOKEN"));
+  player->setMPVCommand("set no-such-property https://a.example/x?sign=SECRETSIG");
+  auto ours = [&] {
+    QList<LogCapture::Entry> out;
+    for (const auto& e : logs.entries)
+      if (e.item.prefix == QString("mpv 请求失败")) out.append(e);
+    return out;
+  };
+  ASSERT_TRUE(spinUntil([&] { return ours().size() >= 2; }));
+  for (const auto& e : ours()) EXPECT_FALSE(e.message.contains("SECRET")) << e.message.toStdString();
+  EXPECT_TRUE(ours()[1].message.contains("set <2 args>")) << ours()[1].message.toStdString();
 }
 
 TEST_F(MediaKitTest, ErrorLinesThatCountAsPlayErrors) {

@@ -272,6 +272,10 @@ TEST_F(UserStoreTest, RenewalRefusedByTheServerSignsOutButAFailureToAskDoesNot) 
     EXPECT_EQ(tnrtest::runTask(store->load_search("x")), std::nullopt);
     ASSERT_TRUE(tnrtest::spinUntil([&] { return store->isLoginNow() == c.stillSignedIn; }));
     EXPECT_EQ(client_->jwtUser.isEmpty(), !c.stillSignedIn);
+    // Failed requests are logged, their credentials as lengths only.
+    EXPECT_GE(logs_.countPrefix("服务请求失败") + logs_.countPrefix("网络请求错误"), 1);
+    EXPECT_FALSE(everythingLogged().contains("tok1"));
+    EXPECT_FALSE(everythingLogged().contains("abc123"));
     if (!c.stillSignedIn) {
       ASSERT_TRUE(tnrtest::spinUntil([&] { return !stored(UserStore::kCookieKey).has_value(); }));
       EXPECT_EQ(UserPrivateEntity_c::fromJsonStr(*stored(UserStore::kSessionKey)).jwt, std::nullopt);
