@@ -68,7 +68,8 @@ QCoro::Task<std::optional<QString>> userRead(qint64 key) {
   auto t = TnrDataBase::singletion->get(key);
   const std::optional<SingletionEntityDB> row = co_await t;
   if (!row || !row->info.data) co_return std::nullopt;
-  co_return *row->info.data;
+  const QString text = *row->info.data;
+  co_return text;
 }
 
 // A mailed-code answer: the seconds to wait, as an integer.
