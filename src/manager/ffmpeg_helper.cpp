@@ -67,7 +67,11 @@ QCoro::Task<bool> FFMpegHelper::isFFMpegPresent() {
   co_return ok;
 }
 
-QCoro::Task<bool> FFMpegHelper::setupFFMpegOnWindows() { co_return co_await isFFMpegPresent(); }
+QCoro::Task<bool> FFMpegHelper::setupFFMpegOnWindows() {
+  auto t = isFFMpegPresent();
+  const bool present = co_await t;
+  co_return present;
+}
 
 std::optional<QString> FFMpegHelper::getHeaderStr(const std::optional<MyNetHeaders_c>& headers) {
   if (!headers || headers->isEmpty()) return std::nullopt;
@@ -123,8 +127,11 @@ QCoro::Task<std::optional<Json>> FFMpegHelper::runProbe(QString source, std::opt
   p.setStandardInputFile(QProcess::nullDevice());
   p.setStandardErrorFile(QProcess::nullDevice());
   p.start();
-  if (!co_await qCoro(p).waitForStarted()) co_return std::nullopt;
-  co_await qCoro(p).waitForFinished(std::chrono::milliseconds(-1));
+  auto proc = qCoro(p);
+  auto started = proc.waitForStarted();
+  if (!co_await started) co_return std::nullopt;
+  auto finished = proc.waitForFinished(std::chrono::milliseconds(-1));
+  co_await finished;
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || out.trimmed().isEmpty()) co_return std::nullopt;
   try {
@@ -145,8 +152,11 @@ QCoro::Task<std::optional<bool>> FFMpegHelper::runSync(FFMpegCommand command) {
   QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, [&p] { p.readAllStandardOutput(); });
   QObject::connect(&p, &QProcess::readyReadStandardError, &p, [&p] { p.readAllStandardError(); });
   p.start();
-  if (!co_await qCoro(p).waitForStarted()) co_return std::nullopt;
-  co_await qCoro(p).waitForFinished(std::chrono::milliseconds(-1));
+  auto proc = qCoro(p);
+  auto started = proc.waitForStarted();
+  if (!co_await started) co_return std::nullopt;
+  auto finished = proc.waitForFinished(std::chrono::milliseconds(-1));
+  co_await finished;
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) co_return std::nullopt;
   co_return true;
 }

@@ -27,14 +27,16 @@ bool MyNetChannel_c::isCredentialHeader(const QString& name) {
 }
 
 QCoro::Task<MyNetResp> MyNetChannel_c::send(MyNetRequest_c request) {
-  Outcome o = co_await sendFull(std::move(request));
+  auto t = sendFull(std::move(request));
+  Outcome o = co_await t;
   co_return o.resp;
 }
 
 QCoro::Task<MyNetChannel_c::Outcome> MyNetChannel_c::sendFull(MyNetRequest_c request) {
   QPointer<MyNetChannel_c> self(this);
   if (onRequest) onRequest(request);
-  Outcome o = co_await perform(request);
+  auto t = perform(request);
+  Outcome o = co_await t;
   if (!self) co_return Outcome{};
   if (o.error) {
     if (onError) onError(request, *o.error);
@@ -43,7 +45,8 @@ QCoro::Task<MyNetChannel_c::Outcome> MyNetChannel_c::sendFull(MyNetRequest_c req
   }
   if (onReply) {
     const ReplyHook hook = onReply;  // the coroutine's captures must outlive it
-    o.resp = co_await hook(o.resp);
+    auto t = hook(o.resp);
+    o.resp = co_await t;
   }
   co_return o;
 }
@@ -53,7 +56,8 @@ QCoro::Task<MyNetChannel_c::Outcome> MyNetChannel_c::perform(MyNetRequest_c requ
   const MyNetRequest_c original = request;
   int redirects = 0;
   for (;;) {
-    Once once = co_await performOnce(request);
+    auto t = performOnce(request);
+    Once once = co_await t;
     if (!self) co_return Outcome{};
     if (once.redirectTo) {
       const QUrl next = request.url.resolved(*once.redirectTo);

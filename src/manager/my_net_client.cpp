@@ -117,14 +117,16 @@ QCoro::Task<bool> MyNetClient_c::flushSignIn() { co_return false; }
 QCoro::Task<bool> MyNetClient_c::sharedFlushSignIn() {
   // Replies that meet 4000 together share one renewal.
   if (renewing_) {
-    const bool renewed = co_await qCoro(this, &MyNetClient_c::renewFinished);
+    auto wait = qCoro(this, &MyNetClient_c::renewFinished);
+    const bool renewed = co_await wait;
     co_return renewed;
   }
   QPointer<MyNetClient_c> self(this);
   renewing_ = true;
   bool ok = false;
   try {
-    ok = co_await flushSignIn();
+    auto t = flushSignIn();
+    ok = co_await t;
   } catch (const std::exception& ex) {
     myNetLog().severe("flushSignIn 错误", {QString::fromUtf8(ex.what())});
   }
@@ -143,12 +145,17 @@ QCoro::Task<MyNetResp> MyNetClient_c::serverReplyHook(MyNetResp resp) {
   if (env.code == 4000 && req.extra.flushJwt && !req.extra.isRepeat) {
     // A reply to a token that has already been replaced needs no renewal of its own.
     const bool stale = req.extra.sentJwt && *req.extra.sentJwt != jwtUser && !jwtUser.isEmpty();
-    const bool renewed = stale || co_await sharedFlushSignIn();
+    bool renewed = stale;
+    if (!renewed) {
+      auto t = sharedFlushSignIn();
+      renewed = co_await t;
+    }
     if (!self) co_return resp;
     if (renewed) {
       MyNetRequest_c again = req;
       again.extra.isRepeat = true;
-      MyNetChannel_c::Outcome o = co_await server_->sendFull(std::move(again));
+      auto t = server_->sendFull(std::move(again));
+      MyNetChannel_c::Outcome o = co_await t;
       if (!self) co_return resp;
       if (o.resp) co_return o.resp;
       repeatError = o.error ? o.error->toString() : QString("repeat failed");
@@ -169,7 +176,8 @@ QCoro::Task<MyNetResp> MyNetClient_c::serverReplyHook(MyNetResp resp) {
 
 QCoro::Task<MyNetResp> MyNetClient_c::runSafe(MyNetChannel_c* channel, MyNetRequest_c request) {
   try {
-    MyNetResp r = co_await channel->send(std::move(request));
+    auto t = channel->send(std::move(request));
+    MyNetResp r = co_await t;
     co_return r;
   } catch (const std::exception& e) {
     myNetLog().severe("网络请求错误", {QString::fromUtf8(e.what())});
@@ -297,7 +305,8 @@ QCoro::Task<std::optional<QString>> MyNetClient_c::handleHttpRedirect(QString ur
   r.url = QUrl(url);
   r.headers = std::move(headers);
   r.extra.istip = false;
-  MyNetResp resp = co_await runSafe(general_, std::move(r));
+  auto t = runSafe(general_, std::move(r));
+  MyNetResp resp = co_await t;
   if (!resp) co_return std::nullopt;
   co_return resp->url.toString();
 }

@@ -93,7 +93,8 @@ QCoro::Task<HttpResponsevek_c> TnrHeaderRelay_c::handle(HttpRequestvek_c request
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
     timer->start(upstreamTimeoutMs);
-    co_await qCoro(waiter, &TnrRelayWaiter_c::ready);
+    auto ready = qCoro(waiter, &TnrRelayWaiter_c::ready);
+    co_await ready;
     timer->stop();
     if (!self) co_return HttpResponsevek_c::dropped();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

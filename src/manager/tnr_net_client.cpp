@@ -44,7 +44,8 @@ TnrNetClient_c& TnrNetClient_c::to() {
 QCoro::Task<bool> TnrNetClient_c::flushSignIn() {
   if (!session_.renew) co_return false;
   const auto renew = session_.renew;  // keep the callable alive while it runs
-  const TnrRenewResult_e r = co_await renew();
+  auto t = renew();
+  const TnrRenewResult_e r = co_await t;
   if (r == TnrRenewResult_e::Refused) {
     // The server turned the stored credentials down: staying "signed in" would
     // repeat this on every request.
@@ -136,7 +137,9 @@ void TnrNetClient_c::setHeaderProviders(HeaderProviders p) { providers() = std::
 QCoro::Task<std::optional<MyNetHeaders_c>> TnrNetClient_c::getWebdavHeaders(MySrc_c<> source) {
   const auto provider = providers().webdav;
   if (!provider) co_return std::nullopt;
-  co_return co_await provider(std::move(source));
+  auto t = provider(std::move(source));
+  std::optional<MyNetHeaders_c> headers = co_await t;
+  co_return headers;
 }
 
 QCoro::Task<MyNetHeaders_c> TnrNetClient_c::getBaiduPanHeaders() { co_return MyNetHeaders_c{{"User-Agent", kBaiduPanUA}}; }
@@ -144,7 +147,8 @@ QCoro::Task<MyNetHeaders_c> TnrNetClient_c::getBaiduPanHeaders() { co_return MyN
 QCoro::Task<std::optional<MyNetHeaders_c>> TnrNetClient_c::getAliDriveHeaders() {
   const auto provider = providers().aliDriveAuthorization;
   if (!provider) co_return std::nullopt;
-  const std::optional<QString> auth = co_await provider();
+  auto t = provider();
+  const std::optional<QString> auth = co_await t;
   if (!auth || auth->isEmpty()) co_return std::nullopt;
   co_return MyNetHeaders_c{{"Authorization", *auth}};
 }
@@ -152,7 +156,11 @@ QCoro::Task<std::optional<MyNetHeaders_c>> TnrNetClient_c::getAliDriveHeaders() 
 QCoro::Task<std::optional<MyNetHeaders_c>> TnrNetClient_c::autoGetHeaders(MySrc_c<> source) {
   switch (source.info().type) {
     case MySrcType_e::Bili: co_return getBiliSrcHeaders(source.src);
-    case MySrcType_e::Webdav: co_return co_await getWebdavHeaders(std::move(source));
+    case MySrcType_e::Webdav: {
+      auto t = getWebdavHeaders(std::move(source));
+      std::optional<MyNetHeaders_c> headers = co_await t;
+      co_return headers;
+    }
     default: co_return std::nullopt;
   }
 }
@@ -191,5 +199,7 @@ QCoro::Task<MyNetResp> TnrNetClient_c::bili_get(QString url, TnrBiliGetOpt_c opt
   o.queryParameters = opt.queryParameters;
   o.responseType = opt.responseType;
   o.onReceiveProgress = opt.onReceiveProgress;
-  co_return co_await get(std::move(url), std::move(headers), std::move(o));
+  auto t = get(std::move(url), std::move(headers), std::move(o));
+  MyNetResp resp = co_await t;
+  co_return resp;
 }

@@ -227,7 +227,8 @@ void AudioStore::onClose() {
 }
 
 QCoro::Task<void> AudioStore::initDo() {
-  co_await MyStore::initDo();
+  auto base = MyStore::initDo();
+  co_await base;
   QList<std::optional<SingletionEntityDB>> rows;
   if (TnrDataBase::singletion) {
     auto t = TnrDataBase::singletion->gets(AKey::initBatch());

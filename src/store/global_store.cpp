@@ -183,6 +183,8 @@ QCoro::Task<int> GlobalStore::getServerAvailable(std::optional<QString> prefix, 
 QCoro::Task<void> GlobalStore::setAlwaysTopWindow(std::optional<bool> always, bool doTip) {
   QPointer<GlobalStore> self(this);
   const bool on = always.value_or(!isAlwaysTopWindow);
+  // The request is what the store holds until a window reads back otherwise.
+  isAlwaysTopWindow = on;
   if (const auto set = windowPort().setAlwaysOnTop) {
     auto t = set(on);
     co_await t;

@@ -112,7 +112,8 @@ QList<MyEQConfigPage_c> MyEQConfigPage_c::defaultPagelist() { return {defaultPag
 
 QCoro::Task<std::optional<QList<MyEQConfigPage_c>>> MyEQConfigPage_c::loadPagelist() {
   if (!TnrDataBase::singletion) co_return std::nullopt;
-  auto row = co_await TnrDataBase::singletion->get(AudioStoreKey::eqPageList);
+  auto read = TnrDataBase::singletion->get(AudioStoreKey::eqPageList);
+  auto row = co_await read;
   if (!row || !row->info.data || row->info.data->isEmpty()) co_return std::nullopt;
   const QString text = *row->info.data;
   Json j;
@@ -152,7 +153,8 @@ QCoro::Task<void> MyEQConfigPage_c::saveEQPageIndex(int index) {
 
 QCoro::Task<int> MyEQConfigPage_c::loadEQPageIndex(int pageCount) {
   if (!TnrDataBase::singletion) co_return 0;
-  auto row = co_await TnrDataBase::singletion->get(AudioStoreKey::eqPageIndex);
+  auto read = TnrDataBase::singletion->get(AudioStoreKey::eqPageIndex);
+  auto row = co_await read;
   int index = 0;
   TnrParse_c::parseSingletionEntityDB_int(row ? row->info.data : std::nullopt, [&](qint64 v) {
     index = (v < 0 || v >= pageCount) ? 0 : int(v);

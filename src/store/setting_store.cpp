@@ -496,7 +496,10 @@ QPoint SettingStore::windowPositionOn(const Display_c& display, QSize size, QPoi
   return QPoint(int(std::lround(x)), int(std::lround(y)));
 }
 
-QCoro::Task<QSize> SettingStore::getDisplaySize() { co_return settingCurrentDisplay().fullSize; }
+QCoro::Task<QSize> SettingStore::getDisplaySize() {
+  const QSize size = settingCurrentDisplay().fullSize;
+  co_return size;
+}
 
 QCoro::Task<QPoint> SettingStore::calcWindowPosition(QSize windowSize, QPointF alignment) {
   co_return windowPositionOn(settingCurrentDisplay(), windowSize, alignment);

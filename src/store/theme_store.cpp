@@ -135,7 +135,8 @@ void ThemeStore::sendOverlay(int cmd, const Json& content) {
 }
 
 QCoro::Task<void> ThemeStore::initDo() {
-  co_await MyStore::initDo();
+  auto base = MyStore::initDo();
+  co_await base;
   inited = false;
   if (!isMainApp) {
     themeData = MyThemeData_c::sonavelLight();
@@ -148,7 +149,10 @@ QCoro::Task<void> ThemeStore::initDo() {
                               kBarrageStyle, kStatuBarStyle, kDesktopStyle, kScrollStyle, kNightTint, kPadding,
                               kScan,       kLightImg,     kNightImg,      kWindowStyle};
   QList<std::optional<QString>> rows;
-  if (hooks().readSettings) rows = co_await hooks().readSettings(keys);
+  if (const auto read = hooks().readSettings) {
+    auto t = read(keys);
+    rows = co_await t;
+  }
   std::map<qint64, QString> v;
   for (int i = 0; i < keys.size() && i < rows.size(); ++i)
     if (rows[i]) v[keys[i]] = *rows[i];
@@ -183,25 +187,37 @@ QCoro::Task<void> ThemeStore::initDo() {
     setLyricDesktopStyle(s);
   }
   if (v.count(kScrollStyle)) lyricScrollStyle.fromJsonStr(v[kScrollStyle]);
-  if (v.count(kNightTint) && v[kNightTint] == "true" && !enableNightImageForegroundColor)
-    co_await setEnableNightImageForegroundColor(true, false);
-  if (v.count(kPadding)) co_await setWindowPadding(MyPadding_c::fromJsonStr(v[kPadding]));
+  if (v.count(kNightTint) && v[kNightTint] == "true" && !enableNightImageForegroundColor) {
+    auto t = setEnableNightImageForegroundColor(true, false);
+    co_await t;
+  }
+  if (v.count(kPadding)) {
+    auto t = setWindowPadding(MyPadding_c::fromJsonStr(v[kPadding]));
+    co_await t;
+  }
   if (v.count(kScan)) {
     bool ok = false;
     const double d = v[kScan].trimmed().toDouble(&ok);
-    if (ok) co_await setWindowScan(d);
+    if (ok) {
+      auto t = setWindowScan(d);
+      co_await t;
+    }
   }
   if (v.count(kLightImg)) lightBackgroundImg = MyThemeBackgroundImg_c::fromJsonStr(v[kLightImg]);
   if (v.count(kNightImg)) nightBackgroundImg = MyThemeBackgroundImg_c::fromJsonStr(v[kNightImg]);
   if (auto c = themeStoredInt(v, kWindowStyle))
-    if (auto e = MyThemeWindowBackgroundStyle_c::toEnum(*c)) co_await initWindowsBackgroundStyle(*e);
+    if (auto e = MyThemeWindowBackgroundStyle_c::toEnum(*c)) {
+      auto t = initWindowsBackgroundStyle(*e);
+      co_await t;
+    }
   pushToKit();
   inited = true;
   update();
 }
 
 QCoro::Task<void> ThemeStore::setIndex(MyThemeIndex_e index, bool doForceUpdate) {
-  co_await MyThemeStoreBase::setIndex(index, doForceUpdate);
+  auto base = MyThemeStoreBase::setIndex(index, doForceUpdate);
+  co_await base;
   // The system overlay style (status bar icons) has no counterpart on a desktop window.
   flushMusicWarpBackground(true);
 }
@@ -227,27 +243,32 @@ void ThemeStore::setFollowingTimeToNightTime(QTime time) {
 
 QCoro::Task<void> ThemeStore::setEnableNightImageForegroundColor(bool flag, bool doForceUpdate) {
   write(kNightTint, flag ? std::optional<QString>("true") : std::nullopt);
-  co_await MyThemeStoreBase::setEnableNightImageForegroundColor(flag, doForceUpdate);
+  auto base = MyThemeStoreBase::setEnableNightImageForegroundColor(flag, doForceUpdate);
+  co_await base;
 }
 
 QCoro::Task<void> ThemeStore::setWindowPadding(MyPadding_c padding, bool doRebuild) {
   padding = sanePadding(padding);
   write(kPadding, padding == MyPadding_c{} ? std::nullopt : std::optional<QString>(jsonvek::dump(padding.toJson())));
-  co_await MyThemeStoreBase::setWindowPadding(padding, doRebuild);
+  auto base = MyThemeStoreBase::setWindowPadding(padding, doRebuild);
+  co_await base;
 }
 
 QCoro::Task<void> ThemeStore::setWindowScan(double scale, bool doRebuild) {
   scale = saneWindowScan(scale);
   write(kScan, scale == 1.0 ? std::nullopt : std::optional<QString>(themeDoubleText(scale)));
-  co_await MyThemeStoreBase::setWindowScan(scale, doRebuild);
+  auto base = MyThemeStoreBase::setWindowScan(scale, doRebuild);
+  co_await base;
 }
 
 QCoro::Task<void> ThemeStore::setWindowBackgroundStyle(MyThemeWindowBackgroundStyle_e style) {
-  co_await MyThemeStoreBase::setWindowBackgroundStyle(style);
+  auto base = MyThemeStoreBase::setWindowBackgroundStyle(style);
+  co_await base;
   if (useWindowBackgroundStyle != MyThemeWindowBackgroundStyle_e::None &&
       style != MyThemeWindowBackgroundStyle_e::None) {
     useWindowBackgroundStyle = style;
-    co_await updateWindowBackgroundStyle();
+    auto t = updateWindowBackgroundStyle();
+    co_await t;
   }
   write(kWindowStyle, style == MyThemeWindowBackgroundStyle_e::None
                           ? std::nullopt
@@ -302,7 +323,10 @@ QCoro::Task<void> ThemeStore::flushMusicWarpBackground(bool isMust) {
     setWeatherType();
     co_return;
   }
-  if (mask) co_await getIconColor();
+  if (mask) {
+    auto t = getIconColor();
+    co_await t;
+  }
   if (hooks().musicWarpMaskStyle && hooks().musicWarpMaskStyle()) setMaskStyle();
 }
 
@@ -416,7 +440,10 @@ void ThemeStore::barrageInitDo(const Json& map) {
 QCoro::Task<void> ThemeStore::showLyricOverlay(std::optional<bool> show) {
   setShowLyricOverlayLoading(true);
   const bool doShow = show.value_or(!(hooks().overlayLyricRegistered && hooks().overlayLyricRegistered()));
-  if (hooks().overlayShowLyric) co_await hooks().overlayShowLyric(doShow);
+  if (const auto showHook = hooks().overlayShowLyric) {
+    auto t = showHook(doShow);
+    co_await t;
+  }
   write(kShowOverlay, isShowLyricOverlay ? std::optional<QString>("true") : std::nullopt);
   setShowLyricOverlayLoading(false);
 }

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <qcoro/qcorosignal.h>
 
@@ -67,7 +68,8 @@ QCoro::Task<std::optional<QString>> userRead(qint64 key) {
   auto t = TnrDataBase::singletion->get(key);
   const std::optional<SingletionEntityDB> row = co_await t;
   if (!row || !row->info.data) co_return std::nullopt;
-  co_return *row->info.data;
+  const QString text = *row->info.data;
+  co_return text;
 }
 
 // A mailed-code answer: the seconds to wait, as an integer.
@@ -124,11 +126,9 @@ QCoro::Task<void> userAskToSignIn() {
 }  // namespace
 
 struct UserStore::Private {
-  bool aliRenewing = false;
-  bool baiduRenewing = false;
-  // What the renewal in flight came to, for the callers that waited on it.
-  std::optional<QString> aliAuth;
-  std::optional<QString> baiduAuth;
+  // The drive-token renewals in flight; later callers wait on them.
+  std::shared_ptr<UserStoreRenewal_c> aliRenewal;
+  std::shared_ptr<UserStoreRenewal_c> baiduRenewal;
 };
 
 const char* const UserStore::reg_uid = UserAccountRules::reg_uid;
@@ -160,6 +160,11 @@ UserStore::UserStore(QObject* parent) : MyStore(parent), d_(std::make_unique<Pri
 
 UserStore::~UserStore() {
   if (userStoreInstance() == this) userStoreInstance() = nullptr;
+  // Callers waiting on a renewal end with no token; they resume from the event loop.
+  for (auto* slot : {&d_->aliRenewal, &d_->baiduRenewal}) {
+    const auto renewal = std::move(*slot);
+    if (renewal) renewal->finish(std::nullopt);
+  }
 }
 
 bool UserStore::isLoginNow() const { return isLogin.value().value_or(false); }
@@ -796,6 +801,21 @@ QCoro::Task<std::optional<Json>> userRefreshToken(QString path, Json body, bool 
   co_return out;
 }
 
+std::shared_ptr<UserStoreRenewal_c> userNewRenewal() {
+  // Deleted from the event loop: the last holder may be a waiter resumed by its signal.
+  return std::shared_ptr<UserStoreRenewal_c>(new UserStoreRenewal_c, [](UserStoreRenewal_c* r) { r->deleteLater(); });
+}
+
+// The result of a renewal another caller started.
+QCoro::Task<std::optional<QString>> userAwaitRenewal(std::shared_ptr<UserStoreRenewal_c> renewal) {
+  if (!renewal->ended) {
+    auto wait = qCoro(renewal.get(), &UserStoreRenewal_c::finished);
+    co_await wait;
+  }
+  const std::optional<QString> auth = renewal->auth;
+  co_return auth;
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doReflush) {
@@ -805,16 +825,21 @@ QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doR
   if (!doReflush && UserAccountRules::isTokenFresh(userNowSec(), startExpiry, UserAccountRules::aliDriveRenewMarginSec))
     co_return userNow().alidriveToken->getAuthorization();
 
-  if (d_->aliRenewing) {
+  if (const auto running = d_->aliRenewal) {
     // One renewal per drive: later callers take its result.
-    auto wait = qCoro(this, &UserStore::aliDriveRenewFinished);
-    const bool ok = co_await wait;
-    if (!self || !ok) co_return std::nullopt;
-    const std::optional<QString> auth = d_->aliAuth;
+    auto wait = userAwaitRenewal(running);
+    const std::optional<QString> auth = co_await wait;
     co_return auth;
   }
-  d_->aliRenewing = true;
+  const auto renewal = userNewRenewal();
+  d_->aliRenewal = renewal;
   std::optional<AliDriveToken_c> fresh;
+  // Every way out, a throw included, frees the drive and wakes the waiters.
+  const QScopeGuard<std::function<void()>> end([this, self, renewal, &fresh] {
+    if (self && d_->aliRenewal == renewal) d_->aliRenewal.reset();
+    renewal->finish(fresh ? fresh->getAuthorization() : std::nullopt);
+    if (self) Q_EMIT aliDriveRenewFinished(fresh.has_value());
+  });
   const QString refreshToken = userNow().alidriveToken->reflushToken;
   if (const auto refresh = hooks().aliDriveRefresh) {
     auto t = refresh(refreshToken);
@@ -837,9 +862,6 @@ QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doR
       if (u && (!u->alidriveToken || u->alidriveToken->expires < fresh->expires)) u->alidriveToken = fresh;
     });
   }
-  d_->aliRenewing = false;
-  d_->aliAuth = fresh ? fresh->getAuthorization() : std::nullopt;
-  Q_EMIT aliDriveRenewFinished(fresh.has_value());
   if (!fresh) co_return std::nullopt;
   co_return fresh->getAuthorization();
 }
@@ -851,15 +873,19 @@ QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization(bool doE
   if (!doReflush && UserAccountRules::isTokenFresh(userNowSec(), startExpiry, UserAccountRules::baiduPanRenewMarginSec))
     co_return userNow().baiduPanToken->getAuthorization();
 
-  if (d_->baiduRenewing) {
-    auto wait = qCoro(this, &UserStore::baiduPanRenewFinished);
-    const bool ok = co_await wait;
-    if (!self || !ok) co_return std::nullopt;
-    const std::optional<QString> auth = d_->baiduAuth;
+  if (const auto running = d_->baiduRenewal) {
+    auto wait = userAwaitRenewal(running);
+    const std::optional<QString> auth = co_await wait;
     co_return auth;
   }
-  d_->baiduRenewing = true;
+  const auto renewal = userNewRenewal();
+  d_->baiduRenewal = renewal;
   std::optional<BaiduPanToken_c> fresh;
+  const QScopeGuard<std::function<void()>> end([this, self, renewal, &fresh] {
+    if (self && d_->baiduRenewal == renewal) d_->baiduRenewal.reset();
+    renewal->finish(fresh ? fresh->getAuthorization() : std::nullopt);
+    if (self) Q_EMIT baiduPanRenewFinished(fresh.has_value());
+  });
   const QString refreshToken = userNow().baiduPanToken->reflushToken;
   if (const auto refresh = hooks().baiduPanRefresh) {
     auto t = refresh(doErrTip, refreshToken);
@@ -881,9 +907,6 @@ QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization(bool doE
       if (u && (!u->baiduPanToken || u->baiduPanToken->expires < fresh->expires)) u->baiduPanToken = fresh;
     });
   }
-  d_->baiduRenewing = false;
-  d_->baiduAuth = fresh ? fresh->getAuthorization() : std::nullopt;
-  Q_EMIT baiduPanRenewFinished(fresh.has_value());
   if (!fresh) co_return std::nullopt;
   co_return fresh->getAuthorization();
 }

@@ -167,6 +167,44 @@ TEST_F(GlobalStoreTest, PinTogglesFromTheWindowsOwnState) {
   EXPECT_EQ(stored(GlobalStore::kExitAppBtnKey), "1");  // every value is written, the default too
 }
 
+TEST_F(GlobalStoreTest, PinWithoutAWindowKeepsAndSavesTheRequest) {
+  struct Case {
+    const char* name;
+    bool canSet, canRead;
+  } cases[] = {
+      {"no window at all", false, false},
+      {"a window that cannot read back", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_.install();
+    window_.onTop = false;
+    auto& p = GlobalStore::windowPort();
+    if (!c.canSet) p.setAlwaysOnTop = nullptr;
+    if (!c.canRead) p.isAlwaysOnTop = nullptr;
+    ui_.snackBars.clear();
+    GlobalStore store;
+    tnrtest::runTask(store.setAlwaysTopWindow(std::nullopt, true));
+    EXPECT_TRUE(store.isAlwaysTopWindow);
+    EXPECT_EQ(stored(GlobalStore::kAlwaysTopKey), "true");
+    EXPECT_EQ(ui_.snackBars.size(), 1);
+    tnrtest::runTask(store.setAlwaysTopWindow());
+    EXPECT_FALSE(store.isAlwaysTopWindow);
+    EXPECT_EQ(stored(GlobalStore::kAlwaysTopKey), "false");
+    tnrtest::runTask(store.setAlwaysTopWindow(true));
+    EXPECT_TRUE(store.isAlwaysTopWindow);
+    EXPECT_EQ(stored(GlobalStore::kAlwaysTopKey), "true");
+  }
+  // A stored pin is restored at start-up with no window to show it yet.
+  put(GlobalStore::kAlwaysTopKey, "true");
+  GlobalStore::windowPort().setAlwaysOnTop = nullptr;
+  GlobalStore::windowPort().isAlwaysOnTop = nullptr;
+  GlobalStore store;
+  tnrtest::runTask(store.initDo());
+  EXPECT_TRUE(store.isAlwaysTopWindow);
+  EXPECT_EQ(stored(GlobalStore::kAlwaysTopKey), "true");
+}
+
 TEST_F(GlobalStoreTest, ForegroundBackgroundAndLifecycle) {
   GlobalStore store;
   GlobalStore::registerInstance(&store);

@@ -8,6 +8,7 @@
 #include "store/user_account_rules.h"
 
 #include <QCryptographicHash>
+#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -653,6 +654,93 @@ TEST_F(DriveTokenTest, OneRenewalPerDriveIsInFlight) {
   EXPECT_EQ(ui_.toasts.value(0), "阿里云盘服务异常，请尝试重新绑定阿里账号");
   EXPECT_EQ(tnrtest::runTask(store->getAliDriveAuthorization(true)), std::nullopt);
   EXPECT_EQ(fake_.count("/api/user/aliDrive/refreshAccessToken"), 3);
+}
+
+// A renewal that throws, or a store that goes away mid-renewal, ends every
+// caller waiting on it with no token and leaves the drive free for the next.
+TEST_F(DriveTokenTest, RenewalThatThrowsOrOutlivesItsStoreEndsEveryWaiter) {
+  using Auth = std::optional<QString>;
+  using Gate = std::shared_ptr<UserStoreRenewal_c>;
+  struct Drive {
+    const char* name;
+    // Makes the drive's refresh wait for the gate, then throw.
+    std::function<void(Gate)> holdThenThrow;
+    std::function<void()> restore;
+    std::function<QCoro::Task<Auth>(UserStore*)> get;
+    const char* path;
+    const char* renewed;
+  } drives[] = {
+      {"AliDrive",
+       [](Gate gate) {
+         UserStore::hooks().aliDriveRefresh = [gate](QString) -> QCoro::Task<std::optional<AliDriveToken_c>> {
+           auto open = qCoro(gate.get(), &UserStoreRenewal_c::finished);
+           co_await open;
+           throw std::runtime_error("drive client broke");
+         };
+       },
+       [] { UserStore::hooks().aliDriveRefresh = nullptr; },
+       [](UserStore* s) { return s->getAliDriveAuthorization(true); }, "/api/user/aliDrive/refreshAccessToken",
+       "Bearer new-acc"},
+      {"Baidu Pan",
+       [](Gate gate) {
+         UserStore::hooks().baiduPanRefresh = [gate](bool, QString) -> QCoro::Task<std::optional<BaiduPanToken_c>> {
+           auto open = qCoro(gate.get(), &UserStoreRenewal_c::finished);
+           co_await open;
+           throw std::runtime_error("drive client broke");
+         };
+       },
+       [] { UserStore::hooks().baiduPanRefresh = nullptr; },
+       [](UserStore* s) { return s->getBaiduPanAuthorization(false, true); }, "/api/user/baiduPan/refreshAccessToken",
+       "bd-new"},
+  };
+  struct Caller {
+    bool done = false, threw = false;
+    Auth auth = QString("unset");
+  };
+  auto call = [](std::function<QCoro::Task<Auth>(UserStore*)> get, UserStore* s, Caller* c) -> QCoro::Task<void> {
+    try {
+      auto t = get(s);
+      c->auth = co_await t;
+    } catch (const std::exception&) {
+      c->threw = true;
+    }
+    c->done = true;
+  };
+  for (const auto& d : drives) {
+    SCOPED_TRACE(d.name);
+    for (bool dropStore : {false, true}) {
+      SCOPED_TRACE(dropStore ? "store destroyed while renewing" : "refresh throws");
+      fake_.clearRequests();
+      auto store = makeStore();
+      give(*store, AliDriveToken_c{"Bearer", "old-acc", "old-ref", kNow - 5},
+           BaiduPanToken_c{"basic", "bd-old", "bd-oref", kNow - 5});
+      auto gate = std::make_shared<UserStoreRenewal_c>();
+      d.holdThenThrow(gate);
+      Caller callers[3];
+      std::vector<QCoro::Task<void>> running;
+      for (auto& c : callers) running.push_back(call(d.get, store.get(), &c));
+      tnrtest::spinFor(10);
+      for (const auto& c : callers) EXPECT_FALSE(c.done);  // one renews, two wait on it
+
+      if (dropStore) {
+        store.reset();
+        EXPECT_TRUE(tnrtest::spinUntil([&] { return callers[1].done && callers[2].done; }));
+        EXPECT_FALSE(callers[0].done);
+      }
+      gate->finish(std::nullopt);
+      ASSERT_TRUE(tnrtest::spinUntil([&] { return callers[0].done && callers[1].done && callers[2].done; }));
+      EXPECT_TRUE(callers[0].threw);
+      for (const auto& c : {callers[1], callers[2]}) {
+        EXPECT_FALSE(c.threw);
+        EXPECT_EQ(c.auth, std::nullopt);
+      }
+      d.restore();
+      if (!store) continue;
+      // The drive is free again: the next call renews through the account server.
+      EXPECT_EQ(tnrtest::runTask(d.get(store.get())), d.renewed);
+      EXPECT_EQ(fake_.count(d.path), 1);
+    }
+  }
 }
 
 TEST(UserStoreRules, LevelExperienceAndPatterns) {

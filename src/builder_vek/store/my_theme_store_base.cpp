@@ -188,7 +188,8 @@ QCoro::Task<void> MyThemeStoreBase::setIndex(MyThemeIndex_e index, bool doForceU
     case MyThemeIndex_e::sonavelLight: themeData = MyThemeData_c::sonavelLight(); break;
     case MyThemeIndex_e::None: themeData = MyThemeData_c::getBaseTheme(); break;
   }
-  co_await updateWindowBackgroundStyle();
+  auto style = updateWindowBackgroundStyle();
+  co_await style;
   // The toast and loading overlay read their style from the kit's theme values.
   pushToKit();
   if (doForceUpdate) MyGlobalStoreBase::appRebuild(true);
