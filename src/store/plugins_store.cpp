@@ -7,6 +7,7 @@
 #include "store/plugin/plugin_catalogue.h"
 #include "store/setting_store.h"
 #include "util_vek/my_load_plain.h"
+#include "util_vek/streamvek.h"
 
 #include <QDateTime>
 #include <QMimeDatabase>
@@ -49,16 +50,6 @@ std::optional<QString> pluginRowText(const std::optional<SingletionEntityDB>& ro
 qint64 pluginNowMs() {
   const auto& f = PluginsStore::hooks().nowMs;
   return f ? f() : QDateTime::currentMSecsSinceEpoch();
-}
-
-QString pluginErrorText(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return QString::fromUtf8(ex.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
 }
 
 }  // namespace
@@ -273,7 +264,7 @@ QCoro::Task<void> PluginsStore::initDo() {
       auto t = item->onInit();
       co_await t;
     } catch (...) {
-      mylog().severe("插件初始化异常", {QString::number(item->tag), item->name, pluginErrorText(std::current_exception())});
+      mylog().severe("插件初始化异常", {QString::number(item->tag), item->name, streamvekErrorText(std::current_exception())});
     }
     if (!self) co_return;
   }
@@ -305,7 +296,7 @@ QCoro::Task<bool> PluginsStore::install(MyPluginItemPtr item) {
       auto t = item->onInstall();
       ok = co_await t;
     } catch (...) {
-      mylog().severe("插件安装异常", {QString::number(item->tag), item->name, pluginErrorText(std::current_exception())});
+      mylog().severe("插件安装异常", {QString::number(item->tag), item->name, streamvekErrorText(std::current_exception())});
       ok = false;
     }
     if (!self) co_return false;
@@ -325,7 +316,7 @@ QCoro::Task<bool> PluginsStore::install(MyPluginItemPtr item) {
     co_await t;
   } catch (...) {
     mylog().severe("插件初始化异常",
-                   {"install", QString::number(item->tag), item->name, pluginErrorText(std::current_exception())});
+                   {"install", QString::number(item->tag), item->name, streamvekErrorText(std::current_exception())});
   }
   if (!self) co_return true;
   update();
@@ -339,7 +330,7 @@ QCoro::Task<void> PluginsStore::remove(MyPluginItemPtr item) {
     auto t = item->onRemove();
     co_await t;
   } catch (...) {
-    mylog().severe("插件移除异常", {QString::number(item->tag), item->name, pluginErrorText(std::current_exception())});
+    mylog().severe("插件移除异常", {QString::number(item->tag), item->name, streamvekErrorText(std::current_exception())});
   }
   if (!self) co_return;
   pluginMap_.remove(item->tag);
