@@ -146,7 +146,10 @@ double MyThemeStoreBase::windowHeight() const {
 
 void MyThemeStoreBase::pushToKit() {
   const MyTheme_c& t = themeData.ext;
-  MyThemeValues_c v;
+  // What the theme record does not carry (button faces and shadows, pills,
+  // selected rows) comes from the kit's look of the same brightness: light
+  // button faces under night text would leave their labels unreadable.
+  MyThemeValues_c v = isNight() ? MyThemeValues_c::night() : MyThemeValues_c{};
   v.iconColor = t.btnColor;
   v.raisedBtnContentColor = t.btnShadowColor;
   v.selectedBtnContentColor = t.btnSelectColor;

@@ -4,8 +4,10 @@
 #include "builder_vek/componets/global/my_markdown.h"
 #include "builder_vek/componets/global/my_popup.h"
 #include "builder_vek/componets/global/my_screen.h"
+#include "builder_vek/componets/global/my_scroll_view.h"
 #include "builder_vek/componets/global/my_snack_bar.h"
 #include "builder_vek/componets/global/my_tag.h"
+#include "builder_vek/componets/global/my_text.h"
 #include "manager/my_url.h"
 #include "manager/tnr_route.h"
 #include "manager/tnr_view_str.h"
@@ -23,19 +25,28 @@ QWidget* agreementContent(const QString& text) {
   auto* box = new QWidget;
   box->setObjectName("agreementContent");
   auto* col = new QVBoxLayout(box);
-  auto* scroll = new QScrollArea(box);
+  // The text sits in a content block of the theme, in the theme's text colour:
+  // plain Qt views would paint the toolkit's light palette in the night theme.
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName("agreementScroll");
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  MyScrollView::themeScrollBars(scroll);
+  auto* label = new MyTextMain(text, {.alignment = Qt::AlignLeft | Qt::AlignTop,
+                                      .style = MyTextMainStyle(40).withWeight(400)});
+  label->setObjectName("agreementText");
   scroll->setWidget(label);
+  // setWidget turns background filling on; the block shows through.
+  label->setAutoFillBackground(false);
+  QWidget* block = MyPopup::buildAlertContentBlock(scroll);
   if (QWidget* host = MyPopup::overlayHost()) {
     // 80 % of the window, within what the alert's panel can hold.
     box->setMaximumWidth(host->width() * 8 / 10);
     scroll->setMaximumHeight(host->height() / 3);
   }
-  col->addWidget(scroll);
+  col->addWidget(block);
   auto* links = new QHBoxLayout;
   for (const auto& [name, path] : {std::pair{QStringLiteral("《用户协议》"), QStringLiteral("about/userAgreement")},
                                    std::pair{QStringLiteral("《隐私政策》"), QStringLiteral("about/privacyPolicy")}}) {

@@ -1,6 +1,7 @@
 #include "builder_vek/componets/global/my_markdown.h"
 
 #include "builder_vek/componets/global/my_popup.h"
+#include "builder_vek/componets/global/my_scroll_view.h"
 #include "builder_vek/componets/global/my_text.h"
 #include "util_vek/loggervek.h"
 
@@ -21,6 +22,7 @@ MyMarkdown::MyMarkdown(const QString& markdown, std::optional<MyEdgeInsets> padd
   viewport()->setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
   setStyleSheet("QTextBrowser { background: transparent; }");
+  MyScrollView::themeScrollBars(this);
   if (shrinkWrap_) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,6 +6,7 @@
 #include "builder_vek/componets/global/my_markdown.h"
 #include "builder_vek/componets/global/my_popup_route.h"
 #include "builder_vek/componets/global/my_popup_select_list.h"
+#include "builder_vek/componets/global/my_scroll_view.h"
 #include "builder_vek/componets/global/my_svg.h"
 #include "builder_vek/componets/global/my_text_inner_line.h"
 #include "util_vek/loggervek.h"
@@ -325,6 +326,7 @@ QCoro::Task<QVariant> MyPopup::showAlert(const QString& title, MyAlertArgs args)
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
+  MyScrollView::themeScrollBars(scroll);
   QWidget* body = args.content;
   if (!body) {
     auto* txt = new MyTextCross(args.contentStr, {.alignment = Qt::AlignLeft | Qt::AlignTop,
@@ -637,6 +639,7 @@ QCoro::Task<void> MyPopup::showSelectColor(QColor color, std::function<void(QCol
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    MyScrollView::themeScrollBars(scroll);
     auto* picker = new MyColorPicker(color, recentColors, onChange);
     picker->setObjectName("colorPicker");
     scroll->setWidget(picker);

@@ -1,6 +1,7 @@
 #include "builder_vek/componets/global/my_popup_select_list.h"
 
 #include "builder_vek/componets/global/my_gesture_detector.h"
+#include "builder_vek/componets/global/my_scroll_view.h"
 #include "builder_vek/componets/global/my_svg.h"
 #include "builder_vek/componets/global/my_text.h"
 
@@ -52,6 +53,7 @@ MyPopupSelectList::MyPopupSelectList(MySettingListController* controller, IsSele
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
+  MyScrollView::themeScrollBars(this);
   auto* inner = new QWidget;
   lay_ = new QVBoxLayout(inner);
   lay_->setContentsMargins(0, 0, 0, 0);

@@ -19,6 +19,12 @@ public:
 
   QSize sizeHint() const override;
 
+  // Slim scroll bars in the theme's colours on a clear track, following theme
+  // changes: the toolkit's own bars stay light in the night theme.
+  static void themeScrollBars(QAbstractScrollArea* area);
+  // The style sheet those bars get under the current theme.
+  static QString scrollBarStyleSheet();
+
 private:
   Qt::Orientation axis_;
   bool isCenter_;

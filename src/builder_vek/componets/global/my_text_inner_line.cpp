@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
+
 MyTextInnerLine::MyTextInnerLine(const QString& text, int inset, Qt::Alignment alignment,
                                  std::optional<MyTextStyle> style, const QString& leadPicture, QWidget* parent)
     : QWidget(parent) {
@@ -15,7 +17,10 @@ MyTextInnerLine::MyTextInnerLine(const QString& text, int inset, Qt::Alignment a
   const bool left = (alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
   const bool right = (alignment & Qt::AlignHorizontal_Mask) == Qt::AlignRight;
   if (!left) lay->addStretch(1);
-  if (!leadPicture.isEmpty()) lay->addWidget(new MySvgImage(leadPicture, 70, MyBoxFit::Contain, false));
+  if (!leadPicture.isEmpty()) {
+    lead_ = new MySvgImage(leadPicture, 70, MyBoxFit::Contain, false);
+    lay->addWidget(lead_);
+  }
   text_ = new MyTextMain(text, {.maxLines = 1, .alignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
                                 .overflow = MyTextOverflow::Ellipsis,
                                 .style = style.value_or(MyTextInnerLineStyle())});
@@ -38,5 +43,14 @@ void MyTextInnerLine::paintEvent(QPaintEvent*) {
   QPen pen(MyKitEnv::instance().theme().innerLineHighlightColor, strokeWidth(), Qt::SolidLine, Qt::RoundCap);
   p.setPen(pen);
   const double y = strokeY();
-  p.drawLine(QPointF(0, y), QPointF(width(), y));
+  const auto [from, to] = strokeSpan();
+  // The caps are part of the span: the line runs between their centres.
+  const double cap = std::min(strokeWidth(), to - from) / 2;
+  p.drawLine(QPointF(from + cap, y), QPointF(to - cap, y));
+}
+
+QPair<double, double> MyTextInnerLine::strokeSpan() const {
+  QRect content = text_->geometry();
+  if (lead_) content = content.united(lead_->geometry());
+  return {double(std::max(0, content.left())), double(std::min(width(), content.left() + content.width()))};
 }

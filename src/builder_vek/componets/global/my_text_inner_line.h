@@ -17,10 +17,14 @@ public:
   // The stroke: y of its centre line and its thickness, in logical px.
   double strokeY() const { return height() - myDp(16); }
   static double strokeWidth() { return myDp(40); }
+  // Ends of the stroke, round caps included: the text with its inset and the
+  // lead picture, not the stretch around them.
+  QPair<double, double> strokeSpan() const;
 
 protected:
   void paintEvent(QPaintEvent*) override;
 
 private:
   MyTextMain* text_ = nullptr;
+  QWidget* lead_ = nullptr;
 };

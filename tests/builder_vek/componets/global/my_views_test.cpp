@@ -135,6 +135,19 @@ TEST_F(MyViewsTest, InnerLineStrokeSitsUnderTheText) {
   EXPECT_EQ(line.textView()->style().resolvedWeight(), 400);
   EXPECT_DOUBLE_EQ(*line.textView()->style().fontSize(), env().dp(30));
   EXPECT_DOUBLE_EQ(MyTextInnerLine::defFontSize(), env().dp(30));
+
+  // The stroke covers the padded text only, not the room the title is stretched to.
+  for (Qt::Alignment a : {Qt::AlignLeft, Qt::AlignCenter, Qt::AlignRight}) {
+    SCOPED_TRACE(int(a));
+    MyTextInnerLine wide("歌单", 20, a);
+    wide.resize(1200, 60);
+    wide.layout()->activate();
+    const QRect text = wide.textView()->geometry();
+    const auto [from, to] = wide.strokeSpan();
+    EXPECT_DOUBLE_EQ(from, text.left());
+    EXPECT_DOUBLE_EQ(to, text.left() + text.width());
+    EXPECT_LT(to - from, 600);
+  }
 }
 
 TEST_F(MyViewsTest, MarqueeScrollsOnlyWhenTheTextDoesNotFit) {
