@@ -14,7 +14,6 @@
 #include "store/setting_procedure_views.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -68,18 +67,15 @@ QWidget* updateSheetBody(const SettingUpdateSheet_c& s) {
   body->setObjectName("updateSheet");
   auto* col = new QVBoxLayout(body);
   auto* versionRow = new QHBoxLayout;
-  auto* version = new QLabel("    " + s.versionStr + "    ");
-  version->setTextFormat(Qt::PlainText);
-  QFont f = version->font();
-  f.setPointSizeF(f.pointSizeF() * 1.6);
-  version->setFont(f);
+  // Kit texts take the theme's colours; plain Qt labels stay dark on the night sheet.
+  auto* version = new MyTextMain("    " + s.versionStr + "    ", {.style = MyTextMainStyle(40)});
   versionRow->addStretch(1);
   versionRow->addWidget(version);
-  if (s.important) versionRow->addWidget(new QLabel(TnrViewStr_e::tag_update_important()));
+  if (s.important) versionRow->addWidget(new MyTextCross(TnrViewStr_e::tag_update_important()));
   versionRow->addStretch(1);
   col->addLayout(versionRow);
-  auto* necessary = new QLabel(s.necessary ? TnrViewStr_e::tip_update_necessary() : QString());
-  necessary->setAlignment(Qt::AlignCenter);
+  auto* necessary = new MyTextMain(s.necessary ? TnrViewStr_e::tip_update_necessary() : QString(),
+                                   {.alignment = Qt::AlignCenter, .style = MyTextMainStyle().withWeight(400)});
   necessary->setFixedHeight(myDpInt(75));
   col->addWidget(necessary);
   col->addWidget(new MyMarkdown(s.markdown), 1);

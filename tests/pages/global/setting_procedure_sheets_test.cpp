@@ -8,7 +8,7 @@
 #include "store/setting_procedure_views.h"
 #include "support/run_task.h"
 
-#include <QLabel>
+#include "builder_vek/componets/global/my_text.h"
 #include <QTest>
 
 namespace {
@@ -42,7 +42,7 @@ TEST_F(ProcedureSheetsTest, UpdateSheetOffersSkippingOnlyWhenNotNecessary) {
     ASSERT_TRUE(tnrtest::spinUntil([&] { return host_.findChild<QWidget*>("updateSheet") != nullptr; }, 2000));
     QWidget* body = host_.findChild<QWidget*>("updateSheet");
     QStringList labels;
-    for (auto* l : body->findChildren<QLabel*>()) labels << l->text();
+    for (auto* l : body->findChildren<MyText*>()) labels << l->text();
     EXPECT_TRUE(labels.contains("    0.61.0    "));
     EXPECT_EQ(labels.contains("新版本包含重要更新，必须更新才能继续使用哦"), necessary);
     auto* update = body->findChild<MyBtn*>("updateBtn");
