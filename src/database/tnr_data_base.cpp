@@ -45,12 +45,16 @@ QString TnrDataBase::databaseFolder() {
   return TnrPaths::privateDirectory() + "/tunaria/database/sqlite/";
 }
 
-QCoro::Task<void> TnrDataBase::initDataBase() { co_await initDataBaseAt(databaseFolder()); }
+QCoro::Task<void> TnrDataBase::initDataBase() {
+  auto init = initDataBaseAt(databaseFolder());
+  co_await init;
+}
 
 QCoro::Task<void> TnrDataBase::initDataBaseAt(QString folder) {
   if (database) throw TnrSqlError("数据库已经初始化");
   auto db = std::make_unique<TnrSqlDatabase>();
-  co_await db->open(folder);
+  auto open = db->open(folder);
+  co_await open;
   if (database) throw TnrSqlError("数据库已经初始化");
   database = db.release();
   playlist = new PlaylistIsarDBManager(database);
@@ -98,15 +102,20 @@ QCoro::Task<qint64> TnrDataBase::setSingle(std::optional<TnrSingleValue> value, 
     row.id = key;
     row.info.data = value->toText();
     row.info.syncTime = options.syncTime;
-    co_return co_await singletion->set(row);
+    auto write = singletion->set(row);
+    const qint64 id = co_await write;
+    co_return id;
   }
   QList<qint64> keys{key};
-  co_return co_await singletion->removes(std::move(keys));
+  auto remove = singletion->removes(std::move(keys));
+  const qint64 removed = co_await remove;
+  co_return removed;
 }
 
 QCoro::Task<bool> TnrDataBase::clearDataBase() {
   try {
-    co_await database->clearAll();
+    auto clear = database->clearAll();
+    co_await clear;
     co_return true;
   } catch (...) {
     tnrdb::logFailure("数据库清空失败", "*", std::current_exception());

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 // Named options of the request operations; each operation reads the ones it lists.
 struct MyNetOpt_c {
   MyCancelToken cancelToken{};
@@ -26,6 +28,23 @@ struct MyNetOpt_c {
   Json queryParameters{};           // an object; arrays repeat the key
   MyResponseType_e responseType = MyResponseType_e::Json;
   std::optional<bool> writeErrorLog{};
+};
+
+// One session renewal in flight. The replies waiting on it hold it, so they
+// hear its end also when the client goes down before it.
+class MyNetRenewal_c : public QObject {
+  Q_OBJECT
+public:
+  bool ended = false;
+  bool renewed = false;
+  void finish(bool result) {
+    if (ended) return;
+    ended = true;
+    renewed = result;
+    Q_EMIT finished();
+  }
+Q_SIGNALS:
+  void finished();
 };
 
 class MyNetClient_c : public QObject {
@@ -102,5 +121,5 @@ private:
 
   MyNetChannel_c* server_;
   MyNetChannel_c* general_;
-  bool renewing_ = false;
+  std::shared_ptr<MyNetRenewal_c> renewal_;  // the renewal in flight; later 4000 replies wait on it
 };

@@ -8,6 +8,7 @@
 #include "util_vek/utilvek.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QSysInfo>
 #include <QVersionNumber>
 
@@ -43,9 +44,11 @@ TnrNetClient_c& TnrNetClient_c::to() {
 
 QCoro::Task<bool> TnrNetClient_c::flushSignIn() {
   if (!session_.renew) co_return false;
+  QPointer<TnrNetClient_c> self(this);
   const auto renew = session_.renew;  // keep the callable alive while it runs
   auto t = renew();
   const TnrRenewResult_e r = co_await t;
+  if (!self) co_return false;  // the client went down while the session store renewed
   if (r == TnrRenewResult_e::Refused) {
     // The server turned the stored credentials down: staying "signed in" would
     // repeat this on every request.

@@ -42,8 +42,10 @@ private:
     void await_resume() const noexcept {}
   };
   static QCoro::Task<T> wait(std::shared_ptr<State> st) {
-    co_await Awaiter{st.get()};
-    co_return *st->result;
+    Awaiter ready{st.get()};
+    co_await ready;
+    T out = *st->result;
+    co_return out;
   }
 
   std::shared_ptr<State> st_ = std::make_shared<State>();

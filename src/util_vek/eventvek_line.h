@@ -47,7 +47,8 @@ private:
       bool failed = false;
       QString error;
       try {
-        dropAll = co_await st->handler(head);
+        auto handled = st->handler(head);
+        dropAll = co_await handled;
       } catch (...) {
         failed = true;
         error = streamvekErrorText(std::current_exception());

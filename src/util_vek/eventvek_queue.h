@@ -73,7 +73,8 @@ private:
       ItemPtr item = st->queue.front();
       std::optional<R> result;
       try {
-        result = co_await item->job(item->arg);
+        auto job = item->job(item->arg);
+        result = co_await job;
       } catch (...) {
         result.reset();
       }

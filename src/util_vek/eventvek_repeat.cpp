@@ -19,7 +19,10 @@ QCoro::Task<bool> EventvekRepeat_c::run(std::shared_ptr<State> st) {
   }
   st->running = true;
   try {
-    if (st->callback) co_await st->callback();
+    if (st->callback) {
+      auto run = st->callback();
+      co_await run;
+    }
   } catch (...) {
     // A failed run must not leave the guard set, or no trigger would ever run again.
     st->count = 0;

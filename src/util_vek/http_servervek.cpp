@@ -440,7 +440,8 @@ QCoro::Task<void> HttpConnectionvek_c::runHandler(HttpRequestvek_c request) {
   HttpServervek_c::Handler handler = server_ ? server_->handler() : HttpServervek_c::Handler{};
   try {
     if (!handler) throw std::runtime_error("no handler");
-    response = co_await handler(std::move(request));
+    auto handled = handler(std::move(request));
+    response = co_await handled;
   } catch (const std::exception& e) {
     httpvekLog().severe("HTTP 处理错误", {QString::fromUtf8(e.what())});
     response = HttpResponsevek_c::text(500, "internal error");

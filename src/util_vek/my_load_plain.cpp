@@ -2,31 +2,46 @@
 
 QCoro::Task<bool> MyLoadPlain_c::inline_load(ByCache byCache, ByNet byNet, MyLoadPlain_e plan) {
   switch (plan) {
-    case MyLoadPlain_e::OnlyCache:
-      co_return co_await byCache();
-    case MyLoadPlain_e::CacheOrNet:
-      if (co_await byCache()) co_return true;
+    case MyLoadPlain_e::OnlyCache: {
+      auto cache = byCache();
+      const bool loaded = co_await cache;
+      co_return loaded;
+    }
+    case MyLoadPlain_e::CacheOrNet: {
+      auto cache = byCache();
+      if (co_await cache) co_return true;
+    }
       [[fallthrough]];
-    case MyLoadPlain_e::OnlyNet:
+    case MyLoadPlain_e::OnlyNet: {
       // A server that says "use your copy" does not make this plan read it.
-      co_return (co_await byNet(nullptr)) == MyLoadPlainNetResult_e::Success;
+      auto net = byNet(nullptr);
+      const MyLoadPlainNetResult_e result = co_await net;
+      co_return result == MyLoadPlainNetResult_e::Success;
+    }
     case MyLoadPlain_e::NetOrCache: {
       auto flag = std::make_shared<Objvek_c<bool>>(false);
       bool loaded = false;
-      switch (co_await byNet(flag)) {
+      auto net = byNet(flag);
+      const MyLoadPlainNetResult_e result = co_await net;
+      switch (result) {
         case MyLoadPlainNetResult_e::Success:
           loaded = true;
           break;
-        case MyLoadPlainNetResult_e::UseCache:
-          loaded = co_await byCache();
+        case MyLoadPlainNetResult_e::UseCache: {
+          auto cache = byCache();
+          loaded = co_await cache;
           break;
+        }
         case MyLoadPlainNetResult_e::Faild:
           loaded = false;
           break;
       }
       // Unreachable server: the local copy is better than nothing. A refusal
       // by the server is not.
-      if (!loaded && flag->value.value_or(false)) loaded = co_await byCache();
+      if (!loaded && flag->value.value_or(false)) {
+        auto cache = byCache();
+        loaded = co_await cache;
+      }
       co_return loaded;
     }
   }

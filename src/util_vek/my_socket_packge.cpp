@@ -99,6 +99,16 @@ public:
   SocketPackgeConnectAwaiter(SocketPackgeConnectAwaiter&&) = default;
   ~SocketPackgeConnectAwaiter() { disconnectAll(); }
 
+  // What is awaited: a plain pointer to the named awaiter, free to copy (g++ 12
+  // copies or destroys the object of a co_await expression more than once).
+  struct Ref {
+    SocketPackgeConnectAwaiter* a;
+    bool await_ready() const noexcept { return a->await_ready(); }
+    void await_suspend(std::coroutine_handle<> h) { a->await_suspend(h); }
+    bool await_resume() const { return a->await_resume(); }
+  };
+  Ref ref() { return Ref{this}; }
+
   bool await_ready() const noexcept {
     // A bad host may fail inside connectToHost itself.
     return socket_->state() == QAbstractSocket::ConnectedState ||
@@ -146,7 +156,9 @@ QCoro::Task<QTcpSocket*> MySocketLinkvek_c::connectSocket(quint16 port, QString 
                                                          std::optional<std::chrono::milliseconds> timeout) {
   auto socket = std::make_unique<QTcpSocket>();
   socket->connectToHost(host, port);
-  const bool ok = co_await mysocketpackge_detail::SocketPackgeConnectAwaiter(socket.get(), timeout);
+  mysocketpackge_detail::SocketPackgeConnectAwaiter connecting(socket.get(), timeout);
+  auto connected = connecting.ref();
+  const bool ok = co_await connected;
   if (!ok) {
     socket->abort();
     co_return nullptr;

@@ -61,7 +61,8 @@ public:
   static QCoro::Task<std::unique_ptr<MySocketPackge_c>> connect(
       quint16 port, QString host, Reader reader, Writer writer,
       std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
-    QTcpSocket* s = co_await MySocketLinkvek_c::connectSocket(port, std::move(host), timeout);
+    auto connecting = MySocketLinkvek_c::connectSocket(port, std::move(host), timeout);
+    QTcpSocket* s = co_await connecting;
     if (!s) co_return std::unique_ptr<MySocketPackge_c>();
     co_return std::make_unique<MySocketPackge_c>(s, std::move(reader), std::move(writer));
   }

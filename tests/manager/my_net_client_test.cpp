@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
@@ -217,7 +218,8 @@ TEST_F(MyNetClientTest, ConcurrentSessionFailuresShareOneRenewal) {
   auto one = [&](int i) -> QCoro::Task<void> {
     MyNetOpt_c o;
     o.queryParameters = {{"i", i}};
-    const MyNetResp r = co_await client_->myGet("/api/p", true, o);
+    auto t = client_->myGet("/api/p", true, o);
+    const MyNetResp r = co_await t;
     got << QString::fromStdString(MyResponse_c::fromResp(r.get()).data.get<std::string>());
     ++done;
   };
@@ -229,6 +231,75 @@ TEST_F(MyNetClientTest, ConcurrentSessionFailuresShareOneRenewal) {
   EXPECT_EQ(got, (QStringList{"1", "2", "3"}));
   EXPECT_EQ(renewals, 1);
   EXPECT_TRUE(ui_.toasts.isEmpty());
+}
+
+// A renewal that throws (of any type), or a client that goes away mid-renewal,
+// ends every reply waiting on it, and the next 4000 renews again.
+TEST_F(MyNetClientTest, RenewalThatThrowsOrOutlivesItsClientEndsEveryWaiter) {
+  enum class Way { ThrowsStd, ThrowsOther, ClientDestroyed };
+  const struct Case {
+    const char* name;
+    Way way;
+  } cases[] = {{"renewal throws std::exception", Way::ThrowsStd},
+               {"renewal throws a non-std type", Way::ThrowsOther},
+               {"client destroyed while renewing", Way::ClientDestroyed}};
+  fake_.on("/api/p", FakeReply::envelope(4000));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.clearRequests();
+    logs_.entries.clear();
+    ui_.toasts.clear();
+    int renewals = 0;
+    // The first renewal holds until the gate opens, then fails its own way.
+    const auto gate = std::make_shared<MyNetRenewal_c>();
+    auto hooks = TnrNetClient_c::SessionHooks{[&, gate]() -> QCoro::Task<TnrRenewResult_e> {
+                                                if (++renewals > 1) co_return TnrRenewResult_e::Failed;
+                                                auto open = qCoro(gate.get(), &MyNetRenewal_c::finished);
+                                                co_await open;
+                                                if (c.way == Way::ThrowsStd) throw std::runtime_error("session store broke");
+                                                if (c.way == Way::ThrowsOther) throw 42;
+                                                co_return TnrRenewResult_e::Failed;
+                                              },
+                                              {}};
+    client_->setSessionHooks(hooks);
+    int done[3] = {0, 0, 0};
+    int codes[3] = {0, 0, 0};
+    auto one = [](TnrNetClient_c* client, int* code, int* finished) -> QCoro::Task<void> {
+      auto t = client->myGet("/api/p", true);
+      const MyNetResp r = co_await t;
+      *code = MyResponse_c::fromResp(r.get()).code;
+      *finished = 1;
+    };
+    std::vector<QCoro::Task<void>> running;
+    running.push_back(one(client_.get(), &codes[0], &done[0]));
+    ASSERT_TRUE(tnrtest::spinUntil([&] { return renewals == 1; }));
+    for (int i : {1, 2}) running.push_back(one(client_.get(), &codes[i], &done[i]));
+    ASSERT_TRUE(tnrtest::spinUntil([&] { return fake_.count("/api/p") == 3; }));
+    tnrtest::spinFor(20);  // the two later replies reach the client and wait on the renewal
+    EXPECT_EQ(done[0] + done[1] + done[2], 0);
+
+    if (c.way == Way::ClientDestroyed) {
+      client_.reset();
+      EXPECT_TRUE(tnrtest::spinUntil([&] { return done[1] && done[2]; }));
+      EXPECT_FALSE(done[0]);
+    }
+    gate->finish(false);
+    ASSERT_TRUE(tnrtest::spinUntil([&] { return done[0] && done[1] && done[2]; }));
+    EXPECT_EQ(renewals, 1);
+    for (int code : codes) EXPECT_EQ(code, 4000);
+    EXPECT_EQ(fake_.count("/api/p"), 3);  // nothing was repeated
+    if (c.way == Way::ClientDestroyed) {
+      SetUp();
+      client_->setSessionHooks(hooks);
+    } else {
+      EXPECT_EQ(logs_.severe("flushSignIn 错误").size(), 1);
+      EXPECT_EQ(ui_.toasts, (QStringList{"请登录账号", "请登录账号", "请登录账号"}));
+    }
+    // Nothing is left in flight: the next 4000 starts a renewal of its own.
+    const MyNetResp next = tnrtest::runTask(client_->myGet("/api/p", false));
+    EXPECT_EQ(envOf(next).code, 4000);
+    EXPECT_EQ(renewals, 2);
+  }
 }
 
 TEST_F(MyNetClientTest, SessionHeadersOnlyGoToTheAccountServer) {

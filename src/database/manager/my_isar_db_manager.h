@@ -76,12 +76,15 @@ public:
   QCoro::Task<QList<qint64>> setsByFun(std::function<QCoro::Task<QList<T>>()> producer) {
     std::optional<QList<T>> rows;
     try {
-      rows = co_await producer();
+      auto made = producer();
+      rows = co_await made;
     } catch (...) {
       tnrdb::logFailure("setsByFun 生成数据失败", T::schema().name, std::current_exception());
       co_return QList<qint64>{};
     }
-    co_return co_await sets(*rows);
+    auto write = sets(*rows);
+    QList<qint64> ids = co_await write;
+    co_return ids;
   }
 };
 
@@ -97,7 +100,8 @@ public:
   // next one, stored into the row at once. Gives the id, -1 on failure.
   QCoro::Task<qint64> set(T& row) {
     QList<T> one{row};
-    const auto ids = co_await writeRows(one, &row, false);
+    auto write = writeRows(one, &row, false);
+    const QList<qint64> ids = co_await write;
     co_return ids.isEmpty() ? -1 : ids.first();
   }
 
@@ -105,12 +109,18 @@ public:
   QCoro::Task<QList<qint64>> sets(QList<T>& rows) override {
     if (rows.isEmpty()) co_return QList<qint64>{};
 
-    co_return co_await writeRows(rows, nullptr, false);
+    auto write = writeRows(rows, nullptr, false);
+    QList<qint64> ids = co_await write;
+    co_return ids;
   }
 
   // Replaces the whole collection with rows in one transaction, so a crash in
   // between never leaves it empty. Gives the ids, empty on failure (nothing changed).
-  QCoro::Task<QList<qint64>> clearAndSets(QList<T>& rows) { co_return co_await writeRows(rows, nullptr, true); }
+  QCoro::Task<QList<qint64>> clearAndSets(QList<T>& rows) {
+    auto write = writeRows(rows, nullptr, true);
+    QList<qint64> ids = co_await write;
+    co_return ids;
+  }
 
   // Deletes the rows with these ids in one transaction; gives how many there were, -1 on failure.
   QCoro::Task<qint64> removes(QList<qint64> ids) {
@@ -129,7 +139,9 @@ public:
           return n;
         });
       };
-      co_return co_await db_->run(std::move(job));
+      auto run = db_->run(std::move(job));
+      auto out = co_await run;
+      co_return out;
     } catch (...) {
       tnrdb::logFailure("数据库删除失败", T::schema().name, std::current_exception());
     }
@@ -138,8 +150,11 @@ public:
 
   QCoro::Task<std::optional<T>> get(qint64 id) {
     QList<qint64> ids{id};
-    auto rows = co_await gets(std::move(ids));
-    co_return rows.isEmpty() ? std::nullopt : rows.first();
+    auto read = gets(std::move(ids));
+    const QList<std::optional<T>> rows = co_await read;
+    std::optional<T> out;
+    if (!rows.isEmpty()) out = rows.first();
+    co_return out;
   }
 
   // One entry per id, in order, none where no row is stored.
@@ -171,7 +186,9 @@ public:
         c.exec("COMMIT");
         return out;
       };
-      co_return co_await db_->run(std::move(job));
+      auto run = db_->run(std::move(job));
+      auto out = co_await run;
+      co_return out;
     } catch (...) {
       tnrdb::logFailure("数据库读取失败", T::schema().name, std::current_exception());
     }
@@ -183,7 +200,8 @@ public:
     const std::string sql = "DELETE FROM " + T::schema().quotedName();
     try {
       std::function<void(TnrSqlConn&)> job = [sql](TnrSqlConn& c) { c.transaction([&] { c.exec(sql); }); };
-      co_await db_->run(std::move(job));
+      auto run = db_->run(std::move(job));
+      co_await run;
       co_return true;
     } catch (...) {
       tnrdb::logFailure("数据库清空失败", T::schema().name, std::current_exception());
@@ -194,7 +212,9 @@ public:
   // Every row in ascending id order.
   QCoro::Task<QList<T>> findAll() {
     std::vector<TnrSqlValue> none;
-    co_return co_await findWhere("", std::move(none), "ORDER BY \"id\" ASC");
+    auto find = findWhere("", std::move(none), "ORDER BY \"id\" ASC");
+    QList<T> rows = co_await find;
+    co_return rows;
   }
 
   // Rows matching a fixed condition written in code (never built from values):
@@ -209,7 +229,9 @@ public:
         while (st.step()) out.push_back(tnrdb::readRow<T>(st));
         return out;
       };
-      co_return co_await db_->run(std::move(job));
+      auto run = db_->run(std::move(job));
+      auto out = co_await run;
+      co_return out;
     } catch (...) {
       tnrdb::logFailure("数据库查询失败", T::schema().name, std::current_exception());
     }
@@ -228,7 +250,9 @@ public:
           return qint64(c.changes());
         });
       };
-      co_return co_await db_->run(std::move(job));
+      auto run = db_->run(std::move(job));
+      auto out = co_await run;
+      co_return out;
     } catch (...) {
       tnrdb::logFailure("数据库删除失败", T::schema().name, std::current_exception());
     }
@@ -265,7 +289,8 @@ private:
           }
         });
       };
-      co_await db_->run(std::move(job));
+      auto run = db_->run(std::move(job));
+      co_await run;
     } catch (...) {
       tnrdb::logFailure("数据库写入失败", T::schema().name, std::current_exception());
       co_return QList<qint64>{};

@@ -148,7 +148,8 @@ QCoro::Task<void> TnrFileCacheManager_c::addUse(TnrFileCacheKey key, MySrc_c<MyS
   };
   try {
     TnrDataBase::database->assignId(schema, key.id);
-    co_await TnrDataBase::database->run(std::move(job));
+    auto write = TnrDataBase::database->run(std::move(job));
+    co_await write;
   } catch (...) {
     tnrdb::logFailure("数据库写入失败", schema.name, std::current_exception());
   }
@@ -156,7 +157,8 @@ QCoro::Task<void> TnrFileCacheManager_c::addUse(TnrFileCacheKey key, MySrc_c<MyS
 
 QCoro::Task<std::optional<QStringList>> TnrFileCacheManager_c::getCacheFilelist(TnrFileCacheKey key) {
   const QString cacheDir = getCacheDirPath();
-  auto row = co_await TnrDataBase::fileCache->get(key.id);
+  auto read = TnrDataBase::fileCache->get(key.id);
+  const std::optional<FileCacheEntityDB> row = co_await read;
   if (!row) co_return std::nullopt;
   if (!rowMatches(row->srcKey, key)) {
     // Another key's digest collided with this one: its files must never be
@@ -217,7 +219,8 @@ std::optional<QString> TnrFileCacheManager_c::getToCacheDirFile(TnrFileCacheKey 
 
 QCoro::Task<std::optional<QString>> TnrFileCacheManager_c::putSrcToDirFile(TnrFileCacheRequest request,
                                                                            TnrFileCacheKey key, QString name) {
-  const auto files = co_await getCacheFilelist(key);
+  auto list = getCacheFilelist(key);
+  const std::optional<QStringList> files = co_await list;
   if (files && !files->isEmpty()) {
     for (const auto& f : *files)
       if (f.endsWith(name)) co_return f;
@@ -232,7 +235,10 @@ QCoro::Task<std::optional<QString>> TnrFileCacheManager_c::putSrcToDirFile(TnrFi
     case MySrcType_e::Local:
     case MySrcType_e::LocalCache:
     case MySrcType_e::LocalCacheId:
-      if (QFileInfo::exists(src->src)) co_return src->src;
+      if (QFileInfo::exists(src->src)) {
+        const QString path = src->src;
+        co_return path;
+      }
       co_return std::nullopt;
     default:
       break;
@@ -247,7 +253,8 @@ QCoro::Task<std::optional<QString>> TnrFileCacheManager_c::putSrcToDirFile(TnrFi
   }
   std::optional<QString> got;
   try {
-    got = co_await host_.download(*src, *target);
+    auto download = host_.download(*src, *target);
+    got = co_await download;
   } catch (...) {
     got.reset();
   }
@@ -261,8 +268,8 @@ QCoro::Task<std::optional<QString>> TnrFileCacheManager_c::putSrcToDirFile(TnrFi
 QCoro::Task<void> TnrFileCacheManager_c::subCacheByTime(qint64 time) {
   const QString cacheDir = getCacheDirPath();
   std::vector<TnrSqlValue> args{qint64(cacheType), time};
-  const auto rows =
-      co_await TnrDataBase::fileCache->findWhere("\"flag\"=?1 AND \"info_useTime\"<?2", std::move(args));
+  auto find = TnrDataBase::fileCache->findWhere("\"flag\"=?1 AND \"info_useTime\"<?2", std::move(args));
+  const QList<FileCacheEntityDB> rows = co_await find;
   QList<qint64> ids;
   for (const auto& row : rows) {
     ids.push_back(row.id);
@@ -284,7 +291,8 @@ QCoro::Task<std::optional<qint64>> TnrFileCacheManager_c::subCacheBySize(qint64 
   job.dir = getCacheDirPath();
   job.limit = limit;
   std::vector<TnrSqlValue> args{qint64(cacheType)};
-  const auto rows = co_await TnrDataBase::fileCache->findWhere("\"flag\"=?1", std::move(args));
+  auto find = TnrDataBase::fileCache->findWhere("\"flag\"=?1", std::move(args));
+  const QList<FileCacheEntityDB> rows = co_await find;
   for (const auto& row : rows) job.useTimes[QString::number(row.id)] = row.info.useTime.value_or(0);
   auto active = active_;
   FileCachePoolAwait<std::optional<qint64>> work{[job, active]() -> std::optional<qint64> {

@@ -48,12 +48,15 @@ void SongInfoCacheEntityDB::updateDataText(QString audioSrc_, QString audioSrcKe
 
 QCoro::Task<QList<SongInfoCacheEntityDB>> SongInfoCacheEntityDB::findByAudioSrcKeyOrHash(
     QString audioSrcKey_, std::optional<QString> hash1_, std::optional<QString> hash2_) {
-  co_return co_await audioSrcCacheFind(TnrDataBase::songInfoCache, audioSrcKey_, hash1_, hash2_);
+  auto find = audioSrcCacheFind(TnrDataBase::songInfoCache, audioSrcKey_, hash1_, hash2_);
+  QList<SongInfoCacheEntityDB> rows = co_await find;
+  co_return rows;
 }
 
 QCoro::Task<void> SongInfoCacheEntityDB::deleteByAudioSrcKey(QString audioSrcKey_) {
   std::vector<TnrSqlValue> args{audioSrcKey_};
-  co_await TnrDataBase::songInfoCache->removeWhere("\"audioSrcKey\"=?1", std::move(args));
+  auto remove = TnrDataBase::songInfoCache->removeWhere("\"audioSrcKey\"=?1", std::move(args));
+  co_await remove;
 }
 
 Json SongInfoCacheEntityDB::toJson() const {
@@ -113,7 +116,9 @@ void AudioWaveDBEntityDB::updateDataText(QString audioSrc_, QString audioSrcKey_
 QCoro::Task<QList<AudioWaveDBEntityDB>> AudioWaveDBEntityDB::findByAudioSrcKeyOrHash(QString audioSrcKey_,
                                                                                      std::optional<QString> hash1_,
                                                                                      std::optional<QString> hash2_) {
-  co_return co_await audioSrcCacheFind(TnrDataBase::audioWave, audioSrcKey_, hash1_, hash2_);
+  auto find = audioSrcCacheFind(TnrDataBase::audioWave, audioSrcKey_, hash1_, hash2_);
+  QList<AudioWaveDBEntityDB> rows = co_await find;
+  co_return rows;
 }
 
 Json AudioWaveDBEntityDB::toJson() const {
@@ -178,12 +183,15 @@ void LyricCacheEntityDB::updateDataText(QString audioSrc_, QString audioSrcKey_,
 QCoro::Task<QList<LyricCacheEntityDB>> LyricCacheEntityDB::findByAudioSrcKeyOrHash(QString audioSrcKey_,
                                                                                    std::optional<QString> hash1_,
                                                                                    std::optional<QString> hash2_) {
-  co_return co_await audioSrcCacheFind(TnrDataBase::lyricCache, audioSrcKey_, hash1_, hash2_);
+  auto find = audioSrcCacheFind(TnrDataBase::lyricCache, audioSrcKey_, hash1_, hash2_);
+  QList<LyricCacheEntityDB> rows = co_await find;
+  co_return rows;
 }
 
 QCoro::Task<void> LyricCacheEntityDB::deleteByAudioSrcKey(QString audioSrcKey_) {
   std::vector<TnrSqlValue> args{audioSrcKey_};
-  co_await TnrDataBase::lyricCache->removeWhere("\"audioSrcKey\"=?1", std::move(args));
+  auto remove = TnrDataBase::lyricCache->removeWhere("\"audioSrcKey\"=?1", std::move(args));
+  co_await remove;
 }
 
 Json LyricCacheEntityDB::toJson() const {

@@ -33,7 +33,8 @@ void PlaylistEntityDB::syncData(const PlaylistRef& playlist, std::optional<qint6
 
 QCoro::Task<PlaylistEntityDB> PlaylistEntityDB::syncGetDB(PlaylistRef playlist, qint64 pid,
                                                           std::optional<qint64> syncTime) {
-  auto stored = co_await TnrDataBase::playlist->get(pid);
+  auto read = TnrDataBase::playlist->get(pid);
+  auto stored = co_await read;
   PlaylistEntityDB row = stored ? *stored : PlaylistEntityDB();
   row.id = pid;
   row.syncData(playlist, syncTime);
@@ -77,7 +78,8 @@ void WebdavEntityDB::updateData(const WebdavEntity_c& account, std::optional<qin
 
 QCoro::Task<WebdavEntityDB> WebdavEntityDB::syncGetDB(WebdavEntity_c account, qint64 id_,
                                                       std::optional<qint64> syncTime) {
-  auto stored = co_await TnrDataBase::webdav->get(id_);
+  auto read = TnrDataBase::webdav->get(id_);
+  auto stored = co_await read;
   WebdavEntityDB row = stored ? *stored : WebdavEntityDB();
   row.id = id_;
   row.updateData(account, syncTime);

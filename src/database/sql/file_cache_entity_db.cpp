@@ -8,7 +8,8 @@ void FileCacheEntityDB::updateData(const QString& sourceText, qint64 flag_) {
 }
 
 QCoro::Task<FileCacheEntityDB> FileCacheEntityDB::syncGetDB(QString sourceText, qint64 flag_, qint64 id_) {
-  auto stored = co_await TnrDataBase::fileCache->get(id_);
+  auto read = TnrDataBase::fileCache->get(id_);
+  auto stored = co_await read;
   FileCacheEntityDB row = stored ? *stored : FileCacheEntityDB();
   row.id = id_;
   row.updateData(sourceText, flag_);

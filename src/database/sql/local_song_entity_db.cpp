@@ -13,7 +13,9 @@ void LocalSongEntityDB::updateDataText(const QString& songJson, std::optional<qi
 QCoro::Task<QList<LocalSongEntityDB>> LocalSongEntityDB::findByFileName(QString name) {
   if (name.isEmpty()) co_return QList<LocalSongEntityDB>{};
   std::vector<TnrSqlValue> args{name.toCaseFolded()};
-  co_return co_await TnrDataBase::localSong->findWhere("\"fileNameFold\"=?1", std::move(args), "ORDER BY \"id\"");
+  auto find = TnrDataBase::localSong->findWhere("\"fileNameFold\"=?1", std::move(args), "ORDER BY \"id\"");
+  QList<LocalSongEntityDB> rows = co_await find;
+  co_return rows;
 }
 
 void LocalSongEntityDB::bindProps(TnrSqlStmt& st, int p) const {

@@ -15,7 +15,8 @@ void SingletionEntityDB::syncData(const QString& value) { info.updateData(value,
 void SingletionEntityDB::changeData(const QString& value) { info.updateData(value, true, false); }
 
 QCoro::Task<SingletionEntityDB> SingletionEntityDB::syncGetDB(QString value, qint64 key) {
-  auto stored = co_await TnrDataBase::singletion->get(key);
+  auto read = TnrDataBase::singletion->get(key);
+  auto stored = co_await read;
   SingletionEntityDB row = stored ? *stored : SingletionEntityDB();
   row.id = key;
   row.syncData(value);

@@ -33,8 +33,9 @@ QCoro::Task<QList<SongHashEntityDB>> SongHashEntityDB::findByHash(std::optional<
   TnrSqlValue h2 = use2 ? TnrSqlValue(hash2_->toLower()) : TnrSqlValue();
   // A NULL parameter matches nothing, so an absent digest drops out of the OR.
   std::vector<TnrSqlValue> args{h1, h2};
-  co_return co_await TnrDataBase::songHash->findWhere("\"hash1\"=?1 OR \"hash2\"=?2", std::move(args),
-                                                      "ORDER BY \"id\"");
+  auto find = TnrDataBase::songHash->findWhere("\"hash1\"=?1 OR \"hash2\"=?2", std::move(args), "ORDER BY \"id\"");
+  QList<SongHashEntityDB> rows = co_await find;
+  co_return rows;
 }
 
 Json SongHashEntityDB::toJson() const {

@@ -93,7 +93,9 @@ QCoro::Task<qint64> TnrSqlDatabase::getSize() {
     const qint64 main = c.scalar("PRAGMA page_count") * c.scalar("PRAGMA page_size");
     return main + QFileInfo(wal).size();
   };
-  co_return co_await run(std::move(job));
+  auto t = run(std::move(job));
+  const qint64 size = co_await t;
+  co_return size;
 }
 
 QCoro::Task<void> TnrSqlDatabase::clearAll() {
@@ -102,5 +104,6 @@ QCoro::Task<void> TnrSqlDatabase::clearAll() {
       for (const auto* col : TnrDbSchema::collections()) c.exec("DELETE FROM " + col->quotedName());
     });
   };
-  co_await run(std::move(job));
+  auto t = run(std::move(job));
+  co_await t;
 }
