@@ -46,21 +46,6 @@ QString myNetHeadersText(const QList<QPair<QString, QString>>& headers) {
   return lines.join("\n");
 }
 
-std::shared_ptr<MyNetRenewal_c> myNetNewRenewal() {
-  // Deleted from the event loop: the last holder may be a waiter resumed by its signal.
-  return std::shared_ptr<MyNetRenewal_c>(new MyNetRenewal_c, [](MyNetRenewal_c* r) { r->deleteLater(); });
-}
-
-// The result of a renewal another reply started.
-QCoro::Task<bool> myNetAwaitRenewal(std::shared_ptr<MyNetRenewal_c> renewal) {
-  if (!renewal->ended) {
-    auto wait = qCoro(renewal.get(), &MyNetRenewal_c::finished);
-    co_await wait;
-  }
-  const bool renewed = renewal->renewed;
-  co_return renewed;
-}
-
 }  // namespace
 
 MyNetClient_c::MyNetClient_c(QString host_, QString origin_, QString prefix_, QString referer_, QString clientInfo_,
@@ -84,7 +69,7 @@ MyNetClient_c::MyNetClient_c(QString host_, QString origin_, QString prefix_, QS
 
 MyNetClient_c::~MyNetClient_c() {
   // Replies waiting on a renewal end unrenewed; they resume from the event loop.
-  if (const auto renewal = std::move(renewal_)) renewal->finish(false);
+  if (const auto renewal = std::move(renewal_)) renewal->complete(false);
 }
 
 bool MyNetClient_c::isAccountOrigin(const QUrl& url) const { return MyNetChannel_c::sameOrigin(QUrl(prefix), url); }
@@ -136,18 +121,18 @@ QCoro::Task<bool> MyNetClient_c::flushSignIn() { co_return false; }
 QCoro::Task<bool> MyNetClient_c::sharedFlushSignIn() {
   // Replies that meet 4000 together share one renewal.
   if (const auto running = renewal_) {
-    auto wait = myNetAwaitRenewal(running);
+    auto wait = running->future();
     const bool renewed = co_await wait;
     co_return renewed;
   }
   QPointer<MyNetClient_c> self(this);
-  const auto renewal = myNetNewRenewal();
+  const auto renewal = std::make_shared<EventvekCompleter_c<bool>>();
   renewal_ = renewal;
   bool ok = false;
   // Every way out, a throw of any type included, frees the slot and wakes the waiters.
   const QScopeGuard<std::function<void()>> end([this, self, renewal, &ok] {
     if (self && renewal_ == renewal) renewal_.reset();
-    renewal->finish(ok);
+    renewal->complete(ok);
     if (self) emit renewFinished(ok);
   });
   try {

@@ -5,6 +5,7 @@
 // toast through the UI port and a log record on "MyNet_c"; nothing throws.
 
 #include "manager/my_net_channel.h"
+#include "util_vek/eventvek_completer.h"
 
 #include <QObject>
 
@@ -28,23 +29,6 @@ struct MyNetOpt_c {
   Json queryParameters{};           // an object; arrays repeat the key
   MyResponseType_e responseType = MyResponseType_e::Json;
   std::optional<bool> writeErrorLog{};
-};
-
-// One session renewal in flight. The replies waiting on it hold it, so they
-// hear its end also when the client goes down before it.
-class MyNetRenewal_c : public QObject {
-  Q_OBJECT
-public:
-  bool ended = false;
-  bool renewed = false;
-  void finish(bool result) {
-    if (ended) return;
-    ended = true;
-    renewed = result;
-    Q_EMIT finished();
-  }
-Q_SIGNALS:
-  void finished();
 };
 
 class MyNetClient_c : public QObject {
@@ -121,5 +105,7 @@ private:
 
   MyNetChannel_c* server_;
   MyNetChannel_c* general_;
-  std::shared_ptr<MyNetRenewal_c> renewal_;  // the renewal in flight; later 4000 replies wait on it
+  // The renewal in flight; later 4000 replies wait on its result, which they
+  // share, so they hear its end also when the client goes down before it.
+  std::shared_ptr<EventvekCompleter_c<bool>> renewal_;
 };

@@ -8,6 +8,7 @@
 #include "manager/tnr_view_str.h"
 #include "store/setting_store.h"
 #include "store/user_account_rules.h"
+#include "util_vek/eventvek_completer.h"
 #include "util_vek/parsevek.h"
 
 #include <QDateTime>
@@ -127,8 +128,10 @@ QCoro::Task<void> userAskToSignIn() {
 
 struct UserStore::Private {
   // The drive-token renewals in flight; later callers wait on them.
-  std::shared_ptr<UserStoreRenewal_c> aliRenewal;
-  std::shared_ptr<UserStoreRenewal_c> baiduRenewal;
+  // One drive-token renewal in flight per drive. Waiters share its result, so
+  // they hear its end also when the store goes down before it.
+  std::shared_ptr<EventvekCompleter_c<std::optional<QString>>> aliRenewal;
+  std::shared_ptr<EventvekCompleter_c<std::optional<QString>>> baiduRenewal;
 };
 
 const char* const UserStore::reg_uid = UserAccountRules::reg_uid;
@@ -163,7 +166,7 @@ UserStore::~UserStore() {
   // Callers waiting on a renewal end with no token; they resume from the event loop.
   for (auto* slot : {&d_->aliRenewal, &d_->baiduRenewal}) {
     const auto renewal = std::move(*slot);
-    if (renewal) renewal->finish(std::nullopt);
+    if (renewal) renewal->complete(std::nullopt);
   }
 }
 
@@ -801,21 +804,6 @@ QCoro::Task<std::optional<Json>> userRefreshToken(QString path, Json body, bool 
   co_return out;
 }
 
-std::shared_ptr<UserStoreRenewal_c> userNewRenewal() {
-  // Deleted from the event loop: the last holder may be a waiter resumed by its signal.
-  return std::shared_ptr<UserStoreRenewal_c>(new UserStoreRenewal_c, [](UserStoreRenewal_c* r) { r->deleteLater(); });
-}
-
-// The result of a renewal another caller started.
-QCoro::Task<std::optional<QString>> userAwaitRenewal(std::shared_ptr<UserStoreRenewal_c> renewal) {
-  if (!renewal->ended) {
-    auto wait = qCoro(renewal.get(), &UserStoreRenewal_c::finished);
-    co_await wait;
-  }
-  const std::optional<QString> auth = renewal->auth;
-  co_return auth;
-}
-
 }  // namespace
 
 QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doReflush) {
@@ -827,17 +815,17 @@ QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doR
 
   if (const auto running = d_->aliRenewal) {
     // One renewal per drive: later callers take its result.
-    auto wait = userAwaitRenewal(running);
+    auto wait = running->future();
     const std::optional<QString> auth = co_await wait;
     co_return auth;
   }
-  const auto renewal = userNewRenewal();
+  const auto renewal = std::make_shared<EventvekCompleter_c<std::optional<QString>>>();
   d_->aliRenewal = renewal;
   std::optional<AliDriveToken_c> fresh;
   // Every way out, a throw included, frees the drive and wakes the waiters.
   const QScopeGuard<std::function<void()>> end([this, self, renewal, &fresh] {
     if (self && d_->aliRenewal == renewal) d_->aliRenewal.reset();
-    renewal->finish(fresh ? fresh->getAuthorization() : std::nullopt);
+    renewal->complete(fresh ? fresh->getAuthorization() : std::nullopt);
     if (self) Q_EMIT aliDriveRenewFinished(fresh.has_value());
   });
   const QString refreshToken = userNow().alidriveToken->reflushToken;
@@ -874,16 +862,16 @@ QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization(bool doE
     co_return userNow().baiduPanToken->getAuthorization();
 
   if (const auto running = d_->baiduRenewal) {
-    auto wait = userAwaitRenewal(running);
+    auto wait = running->future();
     const std::optional<QString> auth = co_await wait;
     co_return auth;
   }
-  const auto renewal = userNewRenewal();
+  const auto renewal = std::make_shared<EventvekCompleter_c<std::optional<QString>>>();
   d_->baiduRenewal = renewal;
   std::optional<BaiduPanToken_c> fresh;
   const QScopeGuard<std::function<void()>> end([this, self, renewal, &fresh] {
     if (self && d_->baiduRenewal == renewal) d_->baiduRenewal.reset();
-    renewal->finish(fresh ? fresh->getAuthorization() : std::nullopt);
+    renewal->complete(fresh ? fresh->getAuthorization() : std::nullopt);
     if (self) Q_EMIT baiduPanRenewFinished(fresh.has_value());
   });
   const QString refreshToken = userNow().baiduPanToken->reflushToken;

@@ -25,23 +25,6 @@
 #include <memory>
 #include <optional>
 
-// One drive-token renewal in flight. The callers waiting on it hold it, so
-// they hear its end also when the store goes down before it.
-class UserStoreRenewal_c : public QObject {
-  Q_OBJECT
-public:
-  bool ended = false;
-  std::optional<QString> auth;  // what the renewal came to; none on failure
-  void finish(std::optional<QString> result) {
-    if (ended) return;
-    ended = true;
-    auth = std::move(result);
-    Q_EMIT finished();
-  }
-Q_SIGNALS:
-  void finished();
-};
-
 class UserStore : public MyStore {
   Q_OBJECT
 public:

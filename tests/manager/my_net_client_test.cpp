@@ -251,10 +251,10 @@ TEST_F(MyNetClientTest, RenewalThatThrowsOrOutlivesItsClientEndsEveryWaiter) {
     ui_.toasts.clear();
     int renewals = 0;
     // The first renewal holds until the gate opens, then fails its own way.
-    const auto gate = std::make_shared<MyNetRenewal_c>();
+    const auto gate = std::make_shared<EventvekCompleter_c<bool>>();
     auto hooks = TnrNetClient_c::SessionHooks{[&, gate]() -> QCoro::Task<TnrRenewResult_e> {
                                                 if (++renewals > 1) co_return TnrRenewResult_e::Failed;
-                                                auto open = qCoro(gate.get(), &MyNetRenewal_c::finished);
+                                                auto open = gate->future();
                                                 co_await open;
                                                 if (c.way == Way::ThrowsStd) throw std::runtime_error("session store broke");
                                                 if (c.way == Way::ThrowsOther) throw 42;
@@ -283,7 +283,7 @@ TEST_F(MyNetClientTest, RenewalThatThrowsOrOutlivesItsClientEndsEveryWaiter) {
       EXPECT_TRUE(tnrtest::spinUntil([&] { return done[1] && done[2]; }));
       EXPECT_FALSE(done[0]);
     }
-    gate->finish(false);
+    gate->complete(false);
     ASSERT_TRUE(tnrtest::spinUntil([&] { return done[0] && done[1] && done[2]; }));
     EXPECT_EQ(renewals, 1);
     for (int code : codes) EXPECT_EQ(code, 4000);

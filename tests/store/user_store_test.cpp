@@ -6,6 +6,7 @@
 #include "manager/tnr_view_str.h"
 #include "store/setting_store.h"
 #include "store/user_account_rules.h"
+#include "util_vek/eventvek_completer.h"
 
 #include <QCryptographicHash>
 #include <qcoro/qcorosignal.h>
@@ -660,7 +661,7 @@ TEST_F(DriveTokenTest, OneRenewalPerDriveIsInFlight) {
 // caller waiting on it with no token and leaves the drive free for the next.
 TEST_F(DriveTokenTest, RenewalThatThrowsOrOutlivesItsStoreEndsEveryWaiter) {
   using Auth = std::optional<QString>;
-  using Gate = std::shared_ptr<UserStoreRenewal_c>;
+  using Gate = std::shared_ptr<EventvekCompleter_c<bool>>;
   struct Drive {
     const char* name;
     // Makes the drive's refresh wait for the gate, then throw.
@@ -673,7 +674,7 @@ TEST_F(DriveTokenTest, RenewalThatThrowsOrOutlivesItsStoreEndsEveryWaiter) {
       {"AliDrive",
        [](Gate gate) {
          UserStore::hooks().aliDriveRefresh = [gate](QString) -> QCoro::Task<std::optional<AliDriveToken_c>> {
-           auto open = qCoro(gate.get(), &UserStoreRenewal_c::finished);
+           auto open = gate->future();
            co_await open;
            throw std::runtime_error("drive client broke");
          };
@@ -684,7 +685,7 @@ TEST_F(DriveTokenTest, RenewalThatThrowsOrOutlivesItsStoreEndsEveryWaiter) {
       {"Baidu Pan",
        [](Gate gate) {
          UserStore::hooks().baiduPanRefresh = [gate](bool, QString) -> QCoro::Task<std::optional<BaiduPanToken_c>> {
-           auto open = qCoro(gate.get(), &UserStoreRenewal_c::finished);
+           auto open = gate->future();
            co_await open;
            throw std::runtime_error("drive client broke");
          };
@@ -714,7 +715,7 @@ TEST_F(DriveTokenTest, RenewalThatThrowsOrOutlivesItsStoreEndsEveryWaiter) {
       auto store = makeStore();
       give(*store, AliDriveToken_c{"Bearer", "old-acc", "old-ref", kNow - 5},
            BaiduPanToken_c{"basic", "bd-old", "bd-oref", kNow - 5});
-      auto gate = std::make_shared<UserStoreRenewal_c>();
+      auto gate = std::make_shared<EventvekCompleter_c<bool>>();
       d.holdThenThrow(gate);
       Caller callers[3];
       std::vector<QCoro::Task<void>> running;
@@ -727,7 +728,7 @@ TEST_F(DriveTokenTest, RenewalThatThrowsOrOutlivesItsStoreEndsEveryWaiter) {
         EXPECT_TRUE(tnrtest::spinUntil([&] { return callers[1].done && callers[2].done; }));
         EXPECT_FALSE(callers[0].done);
       }
-      gate->finish(std::nullopt);
+      gate->complete(true);
       ASSERT_TRUE(tnrtest::spinUntil([&] { return callers[0].done && callers[1].done && callers[2].done; }));
       EXPECT_TRUE(callers[0].threw);
       for (const auto& c : {callers[1], callers[2]}) {
