@@ -5,8 +5,12 @@
 
 #include "builder_vek/store/my_kit_env.h"
 
+#include <QEasingCurve>
+
 #include <functional>
 
+class QObject;
+class QVariantAnimation;
 class QWidget;
 
 class MyAnimated {
@@ -30,4 +34,11 @@ public:
 
   // `ms` when the level may animate, else 0 (an instant change).
   static int duration(int ms, MyAnimatedLevel_e level) { return isAllowed(level) ? ms : 0; }
+
+  // Runs `value` from `from` to `to` over `ms`, calling `onStep` after each step and
+  // `onDone` at the end. The animation belongs to `owner` (which owns `value`) and
+  // deletes itself when it stops.
+  static QVariantAnimation* animateValue(QObject* owner, double& value, double from, double to, int ms,
+                                         QEasingCurve curve, std::function<void()> onStep,
+                                         std::function<void()> onDone = {});
 };

@@ -220,17 +220,8 @@ void MyEasyOverlay::present() {
     relayout();
     return;
   }
-  auto* a = new QVariantAnimation(this);
-  a->setStartValue(0.0);
-  a->setEndValue(1.0);
-  a->setDuration(ms);
-  connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    shown_ = v.toDouble();
-    relayout();
-  });
-  anim_ = a;
   relayout();
-  a->start(QAbstractAnimation::DeleteWhenStopped);
+  anim_ = MyAnimated::animateValue(this, shown_, 0.0, 1.0, ms, QEasingCurve::Linear, [this] { relayout(); });
 }
 
 void MyEasyOverlay::dismiss(bool animation) {
@@ -247,17 +238,7 @@ void MyEasyOverlay::dismiss(bool animation) {
     done();
     return;
   }
-  auto* a = new QVariantAnimation(this);
-  a->setStartValue(shown_);
-  a->setEndValue(0.0);
-  a->setDuration(ms);
-  connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    shown_ = v.toDouble();
-    relayout();
-  });
-  connect(a, &QVariantAnimation::finished, this, done);
-  anim_ = a;
-  a->start(QAbstractAnimation::DeleteWhenStopped);
+  anim_ = MyAnimated::animateValue(this, shown_, shown_, 0.0, ms, QEasingCurve::Linear, [this] { relayout(); }, done);
 }
 
 void MyEasyOverlay::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "builder_vek/componets/global/my_popup_route.h"
 
+#include "builder_vek/componets/global/my_animated.h"
 #include "builder_vek/store/my_kit_env.h"
 
 #include <QKeyEvent>
@@ -71,18 +72,8 @@ void MyPopupRoute::open() {
     relayout();
     return;
   }
-  auto* a = new QVariantAnimation(this);
-  a->setStartValue(0.0);
-  a->setEndValue(1.0);
-  a->setDuration(durationMs_);
-  a->setEasingCurve(curve_);
-  connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    shown_ = v.toDouble();
-    relayout();
-  });
-  anim_ = a;
   relayout();
-  a->start(QAbstractAnimation::DeleteWhenStopped);
+  anim_ = MyAnimated::animateValue(this, shown_, 0.0, 1.0, durationMs_, curve_, [this] { relayout(); });
 }
 
 void MyPopupRoute::close() {
@@ -93,18 +84,8 @@ void MyPopupRoute::close() {
     finish();
     return;
   }
-  auto* a = new QVariantAnimation(this);
-  a->setStartValue(shown_);
-  a->setEndValue(0.0);
-  a->setDuration(durationMs_);
-  a->setEasingCurve(curve_);
-  connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    shown_ = v.toDouble();
-    relayout();
-  });
-  connect(a, &QVariantAnimation::finished, this, &MyPopupRoute::finish);
-  anim_ = a;
-  a->start(QAbstractAnimation::DeleteWhenStopped);
+  anim_ = MyAnimated::animateValue(this, shown_, shown_, 0.0, durationMs_, curve_, [this] { relayout(); },
+                                   [this] { finish(); });
 }
 
 void MyPopupRoute::finish() {

@@ -86,18 +86,8 @@ void MySnackBar::present() {
     relayout();
     return;
   }
-  auto* a = new QVariantAnimation(this);
-  a->setStartValue(0.0);
-  a->setEndValue(1.0);
-  a->setDuration(ms);
-  a->setEasingCurve(QEasingCurve::OutCirc);
-  connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    shown_ = v.toDouble();
-    relayout();
-  });
-  anim_ = a;
   relayout();
-  a->start(QAbstractAnimation::DeleteWhenStopped);
+  anim_ = MyAnimated::animateValue(this, shown_, 0.0, 1.0, ms, QEasingCurve::OutCirc, [this] { relayout(); });
 }
 
 void MySnackBar::slideOut() {
@@ -114,18 +104,8 @@ void MySnackBar::slideOut() {
     done();
     return;
   }
-  auto* a = new QVariantAnimation(this);
-  a->setStartValue(shown_);
-  a->setEndValue(0.0);
-  a->setDuration(ms);
-  a->setEasingCurve(QEasingCurve::OutCirc);
-  connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    shown_ = v.toDouble();
-    relayout();
-  });
-  connect(a, &QVariantAnimation::finished, this, done);
-  anim_ = a;
-  a->start(QAbstractAnimation::DeleteWhenStopped);
+  anim_ = MyAnimated::animateValue(this, shown_, shown_, 0.0, ms, QEasingCurve::OutCirc, [this] { relayout(); },
+                                   done);
 }
 
 void MySnackBar::paintEvent(QPaintEvent*) {
