@@ -31,11 +31,7 @@ const QList<Entry>& table() {
   return t;
 }
 
-std::optional<QString> defaultOf(qint64 key) {
-  for (const auto& e : table())
-    if (e.key == key) return e.defaultText;
-  return std::nullopt;
-}
+std::optional<QString> defaultOf(qint64 key) { return MySettingKeyEntry_c::defaultIn(table(), key); }
 
 const QList<qint64>& initBatch() {
   static const QList<qint64> b = {

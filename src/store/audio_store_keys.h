@@ -4,6 +4,8 @@
 // is stored as the absence of its row; keys without a default are written
 // whatever the value.
 
+#include "builder_vek/store/my_setting_key_entry.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -36,11 +38,7 @@ inline constexpr qint64 mpvProperty_hwdec = 1131000;
 inline constexpr qint64 mpvProperty_audioSamplerate = 1131002;
 inline constexpr qint64 mpvProperty_AudioPitchCorrection = 1131003;
 
-struct Entry {
-  qint64 key;
-  const char* name;
-  std::optional<QString> defaultText;  // none: every value is written
-};
+using Entry = MySettingKeyEntry_c;
 
 // Every key of the table above, in key order.
 const QList<Entry>& table();

@@ -4,6 +4,8 @@
 // row, so the default text is also the "remove" value handed to the writer.
 // Keys 12000017..12000034 have eight digits (twelve million and seventeen on).
 
+#include "builder_vek/store/my_setting_key_entry.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -39,13 +41,7 @@ inline constexpr qint64 autoResetSongInfo = 12000032;
 inline constexpr qint64 fullScreen = 12000033;
 inline constexpr qint64 customShortKeys = 12000034;
 
-// One key of the table: its default as stored text; none when an absent row
-// means "nothing set" rather than a value.
-struct Entry {
-  qint64 key;
-  const char* name;
-  std::optional<QString> defaultText;
-};
+using Entry = MySettingKeyEntry_c;
 
 // Every key this store owns, in table order.
 const QList<Entry>& table();
