@@ -92,11 +92,3 @@ void BM_FindByFileName50k(benchmark::State& state) {
 BENCHMARK(BM_FindByFileName50k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
 
 namespace {
@@ -62,11 +61,3 @@ void BM_SortNames20kPreparedKeys(benchmark::State& state) {
 BENCHMARK(BM_SortNames20kPreparedKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
