@@ -29,7 +29,7 @@ test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do $$b; done
+	@for b in $(BUILD_DIR)/bench/bench_*; do if [ -f $$b ] && [ -x $$b ]; then $$b; fi; done
 
 clean:
 	rm -rf $(BUILD_DIR)
