@@ -111,8 +111,11 @@ TEST_F(AudioStoreEngineTest, StoredSettingsArePushedToTheEngineAtStart) {
   EXPECT_TRUE(engineHas("audio-samplerate", 48000));
   EXPECT_TRUE(engineHas("audio-pitch-correction", false));
   EXPECT_TRUE(tnrtest::spinUntil([&] { return afText() == "rubberband"; }, 5000)) << afText();
-  EXPECT_EQ(player->speedEvent.value(), 1.5);
-  EXPECT_EQ(player->volumeEvent.value(), 0.5);
+  // The engine's own reports of speed and volume may still be on their way: wait for them to settle.
+  EXPECT_TRUE(tnrtest::spinUntil([&] { return player->speedEvent.value() == 1.5; }, 5000))
+      << player->speedEvent.value();
+  EXPECT_TRUE(tnrtest::spinUntil([&] { return player->volumeEvent.value() == 0.5; }, 5000))
+      << player->volumeEvent.value();
   EXPECT_EQ(player->pitchEvent.value(), 1.2);
   EXPECT_TRUE(player->enableLoudnessEnhancer);
   EXPECT_TRUE(player->enableAudioExclusive);
